@@ -1,0 +1,31 @@
+#include "platform/log.h"
+
+namespace keld {
+namespace {
+std::vector<LogLine>& lines() {
+    static std::vector<LogLine> l;
+    return l;
+}
+std::function<void(const LogLine&)>& listener() {
+    static std::function<void(const LogLine&)> f;
+    return f;
+}
+void add(LogLevel level, std::string_view text) {
+    lines().push_back({level, std::string(text)});
+    if (listener()) listener()(lines().back());
+}
+}  // namespace
+
+void Log(std::string_view text) { add(LogLevel::Info, text); }
+void LogWarning(std::string_view text) { add(LogLevel::Warning, text); }
+void LogError(std::string_view text) { add(LogLevel::Error, text); }
+const std::vector<LogLine>& LogLines() { return lines(); }
+void ClearLog() { lines().clear(); }
+bool LogContains(std::string_view fragment) {
+    for (const auto& l : lines())
+        if (l.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+void SetLogListener(std::function<void(const LogLine&)> f) { listener() = std::move(f); }
+
+}  // namespace keld
