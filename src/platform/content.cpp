@@ -1,0 +1,302 @@
+#include "platform/content.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/log.h"
+
+#ifndef KELD_CONTENT_DIR
+#define KELD_CONTENT_DIR "content"
+#endif
+
+namespace keld {
+namespace {
+
+std::filesystem::path& rootOverride() {
+    static std::filesystem::path p;
+    return p;
+}
+
+std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& assetCache() {
+    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> c;
+    return c;
+}
+
+// Names of scenes and assets stay inside their folder.
+bool SafeName(std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos || name.find('\\') != std::string_view::npos)
+        return false;
+    if (name.front() == '/') return false;
+    std::string_view rest = name;
+    while (!rest.empty()) {
+        auto slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        if (part.empty() || part == "." || part == "..") return false;
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    }
+    return true;
+}
+
+bool ReadJsonFile(const std::filesystem::path& file, Json& out, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        out = Json::parse(ss.str());
+    } catch (const Json::parse_error& e) {
+        error = file.string() + ": malformed JSON: " + e.what();
+        return false;
+    }
+    return true;
+}
+
+class NoObjects : public LoadContext {
+public:
+    GameObject* FindObject(std::string_view) override { return nullptr; }
+};
+
+class SceneContext : public LoadContext {
+public:
+    explicit SceneContext(Scene& s) : scene_(s) {}
+    GameObject* FindObject(std::string_view path) override {
+        const auto slash = path.find('/');
+        const std::string_view first = path.substr(0, slash);
+        for (GameObject* r : scene_.GetRootGameObjects()) {
+            if (r->name != first) continue;
+            if (slash == std::string_view::npos) return r;
+            if (Transform* t = r->transform()->Find(path.substr(slash + 1))) return t->gameObject();
+        }
+        return nullptr;
+    }
+
+private:
+    Scene& scene_;
+};
+
+struct PendingFields {
+    Component* component;
+    const TypeInfo* type;
+    const Json* fields;
+    std::string where;
+};
+
+bool BuildObject(const Json& j, Transform* parent, const std::string& path, std::vector<PendingFields>& pending,
+                 std::string& error) {
+    if (!j.is_object()) {
+        error = path + ": an object must be a JSON object, got " + JsonKind(j);
+        return false;
+    }
+    static const char* known[] = {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool ok = false;
+        for (const char* k : known) ok = ok || it.key() == k;
+        if (!ok) {
+            error = path + ": unknown key '" + it.key() + "'";
+            return false;
+        }
+    }
+    auto nameIt = j.find("name");
+    if (nameIt == j.end() || !nameIt->is_string() || nameIt->get<std::string>().empty()) {
+        error = path + ": every object needs a \"name\" string";
+        return false;
+    }
+    const std::string name = nameIt->get<std::string>();
+    const std::string here = path.empty() ? name : path + "/" + name;
+    GameObject* go = GameObject::Create(name, parent);
+    NoObjects none;
+    std::string err;
+    if (auto t = j.find("tag"); t != j.end()) {
+        if (!t->is_string()) { error = "object '" + here + "': \"tag\" must be a string"; return false; }
+        go->tag = t->get<std::string>();
+    }
+    if (auto l = j.find("layer"); l != j.end()) {
+        if (!l->is_number_integer() || l->get<int>() < 0 || l->get<int>() > 31) {
+            error = "object '" + here + "': \"layer\" must be an int from 0 to 31";
+            return false;
+        }
+        go->layer = l->get<int>();
+    }
+    if (auto a = j.find("active"); a != j.end()) {
+        if (!a->is_boolean()) { error = "object '" + here + "': \"active\" must be a bool"; return false; }
+        go->SetActive(a->get<bool>());
+    }
+    if (auto p = j.find("position"); p != j.end() && !Codec<Vector3>::Read(go->transform()->localPosition, *p, none, err)) {
+        error = "object '" + here + "': position: " + err;
+        return false;
+    }
+    if (auto r = j.find("rotation"); r != j.end() && !Codec<Quaternion>::Read(go->transform()->localRotation, *r, none, err)) {
+        error = "object '" + here + "': rotation: " + err;
+        return false;
+    }
+    if (auto s = j.find("scale"); s != j.end() && !Codec<Vector3>::Read(go->transform()->localScale, *s, none, err)) {
+        error = "object '" + here + "': scale: " + err;
+        return false;
+    }
+    if (auto cs = j.find("components"); cs != j.end()) {
+        if (!cs->is_array()) { error = "object '" + here + "': \"components\" must be a list"; return false; }
+        for (const auto& c : *cs) {
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+                error = "object '" + here + "': every component needs a \"type\" string";
+                return false;
+            }
+            const std::string type = c["type"].get<std::string>();
+            const TypeInfo* info = TypeRegistry::Get().Find(type);
+            if (!info || !info->isComponent) {
+                error = "object '" + here + "': unknown component type '" + type + "'";
+                return false;
+            }
+            if (!info->create) {
+                error = "object '" + here + "': component type '" + type + "' is abstract";
+                return false;
+            }
+            for (auto it = c.begin(); it != c.end(); ++it)
+                if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields") {
+                    error = "object '" + here + "': component " + type + ": unknown key '" + it.key() +
+                            "' (field values go under \"fields\")";
+                    return false;
+                }
+            Component* comp = go->AttachComponent(info->create());
+            if (auto e = c.find("enabled"); e != c.end()) {
+                auto* b = dynamic_cast<Behaviour*>(comp);
+                if (!e->is_boolean() || !b) {
+                    error = "object '" + here + "': component " + type + ": \"enabled\" must be a bool on a behaviour";
+                    return false;
+                }
+                b->SetEnabled(e->get<bool>());
+            }
+            if (auto f = c.find("fields"); f != c.end()) {
+                if (!f->is_object()) {
+                    error = "object '" + here + "': component " + type + ": \"fields\" must be an object";
+                    return false;
+                }
+                pending.push_back({comp, info, &*f, "object '" + here + "': component " + type});
+            }
+        }
+    }
+    if (auto ch = j.find("children"); ch != j.end()) {
+        if (!ch->is_array()) { error = "object '" + here + "': \"children\" must be a list"; return false; }
+        for (const auto& c : *ch)
+            if (!BuildObject(c, go->transform(), here, pending, error)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Content::SetRoot(const std::filesystem::path& dir) { rootOverride() = dir; }
+
+std::filesystem::path Content::Root() {
+    if (!rootOverride().empty()) return rootOverride();
+    if (const char* env = std::getenv("KELD_CONTENT_DIR"); env && *env) return env;
+    return KELD_CONTENT_DIR;
+}
+
+void Content::Install(Engine& engine) {
+    engine.SetSceneSource([](const std::string& name, std::string& error) { return BuildScene(name, error); });
+}
+
+bool Content::HasScene(const std::string& name) {
+    return SafeName(name) && std::filesystem::is_regular_file(Root() / "scenes" / (name + ".json"));
+}
+
+bool Content::BuildScene(const std::string& name, std::string& error) {
+    if (!SafeName(name)) {
+        error = "'" + name + "' is not a valid scene name";
+        return false;
+    }
+    const auto file = Root() / "scenes" / (name + ".json");
+    if (!std::filesystem::is_regular_file(file)) {
+        error = "there is no scene of that name (" + file.string() + ")";
+        return false;
+    }
+    Json j;
+    if (!ReadJsonFile(file, j, error)) return false;
+    return BuildSceneFromJson(j, file.string(), error);
+}
+
+bool Content::BuildSceneFromJson(const Json& scene, const std::string& label, std::string& error) {
+    if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array()) {
+        error = label + ": a scene is an object with an \"objects\" list";
+        return false;
+    }
+    std::vector<PendingFields> pending;
+    for (const auto& o : scene["objects"])
+        if (!BuildObject(o, nullptr, "", pending, error)) {
+            error = label + ": " + error;
+            return false;
+        }
+    // Fields last, so that references may point at any object of the scene.
+    SceneContext ctx(*Engine::Current().sceneForNewObjects());
+    for (const auto& p : pending) {
+        void* self = p.type->self(p.component);
+        for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
+            const FieldInfo* f = p.type->FindField(it.key());
+            if (!f) {
+                error = label + ": " + p.where + ": unknown field '" + it.key() + "'";
+                return false;
+            }
+            std::string err;
+            if (!f->fromJson(self, it.value(), ctx, err)) {
+                error = label + ": " + p.where + ": field '" + it.key() + "': " + err;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<void> LoadAssetByName(std::type_index type, std::string_view name, std::string& err) {
+    auto key = std::make_pair(type, std::string(name));
+    if (auto it = assetCache().find(key); it != assetCache().end()) return it->second;
+    const TypeInfo* info = TypeRegistry::Get().Find(type);
+    if (!info || !info->createRecord) {
+        err = "asset type is not registered";
+        return nullptr;
+    }
+    if (!SafeName(name)) {
+        err = "'" + std::string(name) + "' is not a valid asset name";
+        return nullptr;
+    }
+    const auto file = Content::Root() / "resources" / (std::string(name) + ".json");
+    Json j;
+    if (!std::filesystem::is_regular_file(file)) {
+        err = "no asset '" + std::string(name) + "' (" + file.string() + ")";
+        return nullptr;
+    }
+    if (!ReadJsonFile(file, j, err)) return nullptr;
+    const Json* fields = &j;
+    if (j.is_object() && j.contains("type")) {
+        if (!j["type"].is_string() || j["type"].get<std::string>() != info->name) {
+            err = file.string() + ": holds a " + j["type"].dump() + ", not a " + info->name;
+            return nullptr;
+        }
+        if (!j.contains("fields")) {
+            err = file.string() + ": field values go under \"fields\"";
+            return nullptr;
+        }
+        fields = &j["fields"];
+    }
+    auto asset = info->createRecord();
+    NoObjects none;
+    std::string inner;
+    if (!ReadRecordFields(*info, asset.get(), *fields, none, inner)) {
+        err = file.string() + ": " + inner;
+        return nullptr;
+    }
+    assetCache()[key] = asset;
+    return asset;
+}
+
+void Resources::AddAsset(std::type_index type, std::string_view name, std::shared_ptr<void> asset) {
+    assetCache()[std::make_pair(type, std::string(name))] = std::move(asset);
+}
+
+void Resources::ClearCache() { assetCache().clear(); }
+
+}  // namespace keld

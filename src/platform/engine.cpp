@@ -1,0 +1,742 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <unordered_set>
+
+#include "platform/log.h"
+#include "platform/registry.h"
+
+namespace keld {
+namespace {
+Engine* g_current = nullptr;
+constexpr double kTimeEpsilon = 1e-5;
+
+template <class F>
+void Guarded(const char* step, Component* c, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        LogError(std::string(step) + " of " + c->GetTypeName() + " on '" + c->name + "' failed: " + e.what());
+    }
+}
+
+void CollectTree(GameObject* go, std::vector<GameObject*>& out) {
+    out.push_back(go);
+    for (Transform* c : go->transform()->children()) CollectTree(c->gameObject(), out);
+}
+
+void CollectTreeOrder(const Scene& s, std::vector<GameObject*>& out) {
+    for (GameObject* r : s.GetRootGameObjects()) CollectTree(r, out);
+}
+}  // namespace
+
+Wait WaitForLoad(std::shared_ptr<AsyncOperation> op) {
+    Wait w;
+    w.kind = WaitKind::Load;
+    w.operation = std::move(op);
+    return w;
+}
+
+std::vector<GameObject*> Scene::AllObjects() const {
+    std::vector<GameObject*> out;
+    out.reserve(objects_.size());
+    for (const auto& o : objects_) out.push_back(o.get());
+    return out;
+}
+
+Engine::Engine()
+    : active_(std::make_unique<Scene>("")), persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {
+    active_->loaded_ = true;
+    persistent_->loaded_ = true;
+    g_current = this;
+}
+
+Engine::~Engine() {
+    g_current = this;
+    UnloadScene(*active_);
+    UnloadScene(*persistent_);
+    coroutines_.clear();
+    delayed_.clear();
+    systems_.clear();
+    g_current = nullptr;
+}
+
+Engine& Engine::Current() {
+    if (!g_current) {
+        // Components are only ever called by a running engine.
+        std::fputs("keld: no engine is running\n", stderr);
+        std::abort();
+    }
+    return *g_current;
+}
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+Scene* Engine::sceneForNewObjects() { return building_ ? building_.get() : active_.get(); }
+
+// ---------------------------------------------------------------- life cycle
+
+void Engine::Register(Behaviour* b) {
+    b->slot_ = behaviours_.size();
+    behaviours_.push_back(b);
+}
+
+void Engine::ActivateBehaviour(Behaviour* b) {
+    GameObject* go = b->gameObject();
+    if (go->destroyPending_ || b->destroyPending_) return;
+    if (!b->awoken_) {
+        b->awoken_ = true;
+        Guarded("Wake", b, [&] { b->Awake(); });
+    }
+    if (b->enabled_ && !b->live_ && go->activeInHierarchy() && b->IsAlive()) {
+        b->live_ = true;
+        Guarded("Enable", b, [&] { b->OnEnable(); });
+        if (!b->started_) pendingStarts_.push_back(b);
+    }
+}
+
+void Engine::DeactivateBehaviour(Behaviour* b) {
+    if (!b->live_) return;
+    b->live_ = false;
+    Guarded("Disable", b, [&] { b->OnDisable(); });
+}
+
+void Engine::ActivateTree(GameObject* go) {
+    if (!go->activeInHierarchy()) return;
+    // Copy: a wake step may add components.
+    std::vector<Behaviour*> list;
+    for (const auto& c : go->components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) list.push_back(b);
+    Ref<GameObject> keep(go);
+    for (Behaviour* b : list) {
+        if (!keep || !go->activeInHierarchy()) return;
+        ActivateBehaviour(b);
+    }
+    std::vector<Transform*> children = go->transform()->children();
+    for (Transform* c : children)
+        if (keep && c->IsAlive()) ActivateTree(c->gameObject());
+}
+
+void Engine::DeactivateTree(GameObject* go) {
+    std::vector<Behaviour*> list;
+    for (const auto& c : go->components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) list.push_back(b);
+    for (Behaviour* b : list) {
+        StopCoroutines(b);
+        DeactivateBehaviour(b);
+    }
+    std::vector<Transform*> children = go->transform()->children();
+    for (Transform* c : children)
+        if (c->gameObject()->activeSelf()) DeactivateTree(c->gameObject());
+}
+
+void Engine::OnObjectActivated(GameObject* go) { ActivateTree(go); }
+void Engine::OnObjectDeactivated(GameObject* go) { DeactivateTree(go); }
+
+void Engine::OnBehaviourEnabled(Behaviour* b) {
+    GameObject* go = b->gameObject();
+    if (go->scene_ && go->scene_->building_) return;
+    if (go->activeInHierarchy()) ActivateBehaviour(b);
+}
+void Engine::OnBehaviourDisabled(Behaviour* b) { DeactivateBehaviour(b); }
+
+void Engine::RunPendingStarts() {
+    while (!pendingStarts_.empty()) {
+        std::vector<Behaviour*> list;
+        list.swap(pendingStarts_);
+        for (Behaviour* b : list) {
+            if (!b || !b->live_ || b->started_) continue;
+            b->started_ = true;
+            Guarded("Start", b, [&] { b->Start(); });
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Engine::Step(float dt) {
+    if (dt < 0.0f || !std::isfinite(dt)) dt = 0.0f;
+    ++frame_;
+    unscaledDelta_ = dt;
+    const float scaled = dt * timeScale;
+    delta_ = scaled;
+    time_ += scaled;
+    unscaledTime_ += dt;
+
+    RunPendingStarts();
+
+    phase_ = FramePhase::Fixed;
+    while (fixedDeltaTime > 0.0f && fixedTime_ + fixedDeltaTime <= time_ + kTimeEpsilon) {
+        fixedTime_ += fixedDeltaTime;
+        ++fixedCount_;
+        inFixed_ = true;
+        RunPendingStarts();
+        RunFixedStep();
+        inFixed_ = false;
+    }
+
+    phase_ = FramePhase::Input;
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->SampleInput();
+    phase_ = FramePhase::Pointer;
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->ProcessPointer();
+
+    RunPendingStarts();
+    phase_ = FramePhase::Update;
+    for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->live_ && b->started_) Guarded("Frame step", b, [b] { b->Update(); });
+    }
+
+    phase_ = FramePhase::Sequences;
+    const std::uint64_t frame = frame_;
+    const double now = time_, unscaledNow = unscaledTime_;
+    ResumeWhere([frame, now, unscaledNow](const CoroutineState& c) {
+        switch (c.wait.kind) {
+            case WaitKind::NextFrame: return frame > c.waitFrame;
+            case WaitKind::Seconds: return frame > c.waitFrame && now + kTimeEpsilon >= c.resumeAt;
+            case WaitKind::SecondsRealtime: return frame > c.waitFrame && unscaledNow + kTimeEpsilon >= c.resumeAt;
+            case WaitKind::Load: return c.wait.operation && c.wait.operation->isDone();
+            case WaitKind::Until: return frame > c.waitFrame && (!c.wait.condition || c.wait.condition());
+            default: return false;
+        }
+    });
+
+    phase_ = FramePhase::DelayedCalls;
+    RunDelayedCalls();
+
+    phase_ = FramePhase::Tweens;
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->AdvanceTweens(scaled);
+
+    RunPendingStarts();
+    phase_ = FramePhase::LateUpdate;
+    for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->live_ && b->started_) Guarded("After-frame step", b, [b] { b->LateUpdate(); });
+    }
+
+    RunPendingStarts();
+    phase_ = FramePhase::EndOfFrame;
+    ResumeWhere([frame](const CoroutineState& c) { return c.wait.kind == WaitKind::EndOfFrame && frame >= c.waitFrame; });
+
+    phase_ = FramePhase::Destroy;
+    RunDestroys();
+
+    phase_ = FramePhase::Load;
+    AdvanceAsyncLoads();
+    if (!pendingLoad_.empty()) {
+        std::string name;
+        name.swap(pendingLoad_);
+        DoLoad(name);
+    }
+    Compact();
+    phase_ = FramePhase::Idle;
+}
+
+void Engine::Run(float seconds, int fps) {
+    if (fps <= 0) fps = 72;
+    const auto frames = static_cast<long>(std::lround(static_cast<double>(seconds) * fps));
+    const float dt = 1.0f / static_cast<float>(fps);
+    for (long i = 0; i < frames && !quitRequested_; ++i) Step(dt);
+}
+
+void Engine::RunFixedStep() {
+    for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->live_ && b->started_) Guarded("Fixed step", b, [b] { b->FixedUpdate(); });
+    }
+    const std::uint64_t fixed = fixedCount_;
+    ResumeWhere([fixed](const CoroutineState& c) { return c.wait.kind == WaitKind::FixedStep && fixed > c.waitFixed; });
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(fixedDeltaTime);
+}
+
+void Engine::Pause(bool paused) {
+    for (Behaviour* b : AllBehaviours())
+        if (b->gameObject()->activeInHierarchy()) Guarded("Pause", b, [&] { b->OnApplicationPause(paused); });
+}
+
+void Engine::Quit() {
+    for (Behaviour* b : AllBehaviours())
+        if (b->gameObject()->activeInHierarchy()) Guarded("Quit", b, [&] { b->OnApplicationQuit(); });
+    quitRequested_ = true;
+}
+
+std::vector<Behaviour*> Engine::AllBehaviours() const {
+    std::vector<Behaviour*> out;
+    for (Behaviour* b : behaviours_)
+        if (b && b->IsAlive()) out.push_back(b);
+    return out;
+}
+
+std::vector<GameObject*> Engine::AllObjects() const {
+    std::vector<GameObject*> out = active_->AllObjects();
+    for (const auto& o : persistent_->objects_) out.push_back(o.get());
+    return out;
+}
+
+// ---------------------------------------------------------------- sequences
+
+Coroutine Engine::StartCoroutine(Behaviour* owner, Routine r) {
+    if (!owner || !owner->IsAlive()) return {};
+    if (!owner->gameObject()->activeInHierarchy()) {
+        LogError("Coroutine couldn't be started because the object '" + owner->gameObject()->name + "' is inactive");
+        return {};
+    }
+    auto c = std::make_shared<CoroutineState>();
+    c->handle = r.release();
+    if (!c->handle) return {};
+    c->owner = owner;
+    coroutines_.push_back(c);
+    Resume(c);
+    return Coroutine(c);
+}
+
+void Engine::Resume(const std::shared_ptr<CoroutineState>& c) {
+    if (c->done) return;
+    if (!c->owner) {
+        Finish(c);
+        return;
+    }
+    c->running = true;
+    c->handle.resume();
+    c->running = false;
+    auto& promise = c->handle.promise();
+    if (promise.error) {
+        std::string what = "unknown error";
+        try {
+            std::rethrow_exception(promise.error);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        Behaviour* o = c->owner.get();
+        LogError("Sequence of " + (o ? o->GetTypeName() + " on '" + o->name + "'" : std::string("?")) + " failed: " + what);
+        Finish(c);
+        return;
+    }
+    if (c->handle.done() || c->stopRequested) {
+        Finish(c);
+        return;
+    }
+    c->wait = std::move(promise.wait);
+    promise.wait = Wait{};
+    ArmWait(c);
+}
+
+void Engine::ArmWait(const std::shared_ptr<CoroutineState>& c) {
+    Wait& w = c->wait;
+    c->waitFrame = frame_;
+    switch (w.kind) {
+        case WaitKind::NextFrame:
+        case WaitKind::Until:
+            break;
+        case WaitKind::Seconds:
+            if (w.seconds <= 0.0f) w.kind = WaitKind::NextFrame;
+            else c->resumeAt = time() + static_cast<double>(w.seconds);
+            break;
+        case WaitKind::SecondsRealtime:
+            if (w.seconds <= 0.0f) w.kind = WaitKind::NextFrame;
+            else c->resumeAt = unscaledTime_ + static_cast<double>(w.seconds);
+            break;
+        case WaitKind::EndOfFrame:
+            c->waitFrame = (phase_ != FramePhase::Idle && phase_ < FramePhase::EndOfFrame) ? frame_ : frame_ + 1;
+            break;
+        case WaitKind::FixedStep:
+            c->waitFixed = fixedCount_;
+            break;
+        case WaitKind::Sequence:
+            if (!w.other || w.other->done) w.kind = WaitKind::NextFrame;
+            else w.other->waiters.push_back(c);
+            break;
+        case WaitKind::Nested: {
+            auto handle = Routine::Handle::from_address(w.nested.address());
+            w.nested = {};
+            Coroutine child = StartCoroutine(c->owner.get(), Routine(handle));
+            if (!child.IsRunning()) {
+                w.kind = WaitKind::NextFrame;
+            } else {
+                w.kind = WaitKind::Sequence;
+                w.other = child.state();
+                w.other->waiters.push_back(c);
+            }
+            break;
+        }
+        case WaitKind::Load:
+            if (!w.operation || w.operation->isDone()) w.kind = WaitKind::NextFrame;
+            break;
+    }
+}
+
+void Engine::Finish(const std::shared_ptr<CoroutineState>& c) {
+    if (c->done) return;
+    c->done = true;
+    if (c->handle) {
+        c->handle.destroy();
+        c->handle = {};
+    }
+    needsCompact_ = true;
+    auto waiters = std::move(c->waiters);
+    for (auto& weak : waiters)
+        if (auto w = weak.lock())
+            if (!w->done && !w->running && w->wait.kind == WaitKind::Sequence && w->wait.other == c) {
+                w->wait.other.reset();
+                Resume(w);
+            }
+}
+
+void Engine::ResumeWhere(const std::function<bool(const CoroutineState&)>& due) {
+    const std::size_t n = coroutines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        CoroutineState* c = coroutines_[i].get();
+        if (c->done || c->running || !due(*c)) continue;
+        std::shared_ptr<CoroutineState> keep = coroutines_[i];
+        Resume(keep);
+    }
+}
+
+void Engine::StopCoroutine(const Coroutine& h) {
+    const auto& c = h.state();
+    if (!c || c->done) return;
+    if (c->running) c->stopRequested = true;
+    else Finish(c);
+}
+
+void Engine::StopCoroutines(Behaviour* owner) {
+    const std::size_t n = coroutines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (coroutines_[i]->done || coroutines_[i]->owner.get() != owner) continue;
+        std::shared_ptr<CoroutineState> keep = coroutines_[i];
+        StopCoroutine(Coroutine(keep));
+    }
+}
+
+std::size_t Engine::runningCoroutines() const {
+    return static_cast<std::size_t>(
+        std::count_if(coroutines_.begin(), coroutines_.end(), [](const auto& c) { return !c->done; }));
+}
+
+// ---------------------------------------------------------------- delayed calls
+
+void Engine::Invoke(Behaviour* owner, std::string_view method, float delay, float period, bool repeating) {
+    if (!owner) return;
+    DelayedCall d;
+    d.owner = owner;
+    d.method = std::string(method);
+    d.at = time_ + std::max(0.0f, delay);
+    d.period = period;
+    d.repeating = repeating;
+    d.setFrame = (phase_ == FramePhase::Idle || phase_ < FramePhase::DelayedCalls) ? frame_ : frame_ + 1;
+    delayed_.push_back(std::move(d));
+}
+
+void Engine::CancelInvoke(Behaviour* owner, std::string_view method) {
+    for (auto& d : delayed_)
+        if (d.owner.get() == owner && (method.empty() || d.method == method)) d.cancelled = true;
+    needsCompact_ = true;
+}
+
+bool Engine::IsInvoking(const Behaviour* owner, std::string_view method) const {
+    for (const auto& d : delayed_)
+        if (!d.cancelled && d.owner.get() == owner && (method.empty() || d.method == method)) return true;
+    return false;
+}
+
+void Engine::RunDelayedCalls() {
+    const std::size_t n = delayed_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        DelayedCall& d = delayed_[i];
+        if (d.cancelled) continue;
+        if (!d.owner) {
+            d.cancelled = true;
+            needsCompact_ = true;
+            continue;
+        }
+        if (frame_ < d.setFrame || time_ + kTimeEpsilon < d.at) continue;
+        Ref<Behaviour> owner = d.owner;
+        std::string method = d.method;
+        if (d.repeating) {
+            d.at = d.period > 0.0f ? d.at + d.period : time_;
+            if (d.at + kTimeEpsilon <= time_) d.at = time_ + std::max(0.0f, d.period);
+            d.setFrame = frame_ + 1;
+        } else {
+            d.cancelled = true;
+            needsCompact_ = true;
+        }
+        if (!TypeRegistry::Call(owner.get(), method)) {
+            // Unknown methods are logged by the call; don't keep repeating them.
+            delayed_[i].cancelled = true;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- destroy
+
+void Engine::RequestDestroy(GameObject* go, float delay) {
+    if (delay > 0.0f) {
+        destroys_.push_back({Ref<Object>(go), time_ + delay});
+        return;
+    }
+    std::vector<GameObject*> tree;
+    CollectTree(go, tree);
+    for (GameObject* o : tree) o->destroyPending_ = true;
+    destroys_.push_back({Ref<Object>(go), 0.0});
+}
+
+void Engine::RequestDestroy(Component* c, float delay) {
+    if (dynamic_cast<Transform*>(c)) {
+        LogError("Destroying the transform of '" + c->gameObject()->name + "' is not allowed; destroy the object");
+        return;
+    }
+    if (delay <= 0.0f) c->destroyPending_ = true;
+    destroys_.push_back({Ref<Object>(c), delay > 0.0f ? time_ + delay : 0.0});
+}
+
+void Engine::DestroyNow(GameObject* go) { DestroyObjectTree(go, true); }
+
+void Engine::RunDestroys() {
+    for (int round = 0; round < 64; ++round) {
+        bool any = false;
+        std::vector<PendingDestroy> due;
+        std::vector<PendingDestroy> later;
+        for (auto& d : destroys_) {
+            if (d.at <= time_ + kTimeEpsilon) due.push_back(std::move(d));
+            else later.push_back(std::move(d));
+        }
+        destroys_.swap(later);
+        for (auto& d : due) {
+            Object* o = d.target.get();
+            if (!o) continue;
+            any = true;
+            if (auto* go = dynamic_cast<GameObject*>(o)) DestroyObjectTree(go, true);
+            else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponent(c, true);
+        }
+        if (!any) break;
+    }
+}
+
+void Engine::DestroyComponent(Component* c, bool runSteps) {
+    GameObject* go = c->gameObject();
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        StopCoroutines(b);
+        if (runSteps) {
+            DeactivateBehaviour(b);
+            if (b->awoken_) Guarded("Destroy", b, [&] { b->OnDestroy(); });
+        }
+        if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+        std::replace(pendingStarts_.begin(), pendingStarts_.end(), b, static_cast<Behaviour*>(nullptr));
+        needsCompact_ = true;
+    }
+    c->Invalidate();
+    auto& list = go->components_;
+    list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }), list.end());
+}
+
+void Engine::DestroyObjectTree(GameObject* go, bool runSteps) {
+    if (!go || !go->IsAlive()) return;
+    std::vector<GameObject*> tree;
+    CollectTree(go, tree);
+    std::vector<Ref<GameObject>> refs(tree.begin(), tree.end());
+    for (GameObject* o : tree) o->destroyPending_ = true;
+    std::vector<Behaviour*> behaviours;
+    for (GameObject* o : tree)
+        for (const auto& c : o->components_)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
+    for (Behaviour* b : behaviours) StopCoroutines(b);
+    if (runSteps) {
+        // All disable steps first, with the tree intact, then the destroy steps.
+        for (Behaviour* b : behaviours)
+            if (b->IsAlive()) DeactivateBehaviour(b);
+        for (Behaviour* b : behaviours)
+            if (b->IsAlive() && b->awoken_) Guarded("Destroy", b, [&] { b->OnDestroy(); });
+    }
+    if (!go->IsAlive()) return;
+    // Detach the root of the tree.
+    Scene* scene = go->scene_;
+    if (Transform* p = go->transform()->parent()) {
+        auto& ch = p->children_;
+        ch.erase(std::remove(ch.begin(), ch.end(), go->transform()), ch.end());
+    } else if (scene) {
+        auto& roots = scene->roots_;
+        roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end());
+    }
+    std::unordered_set<GameObject*> doomed;
+    for (auto& r : refs) {
+        GameObject* o = r.get();
+        if (!o) continue;
+        doomed.insert(o);
+        for (const auto& c : o->components_) {
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+                if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+                std::replace(pendingStarts_.begin(), pendingStarts_.end(), b, static_cast<Behaviour*>(nullptr));
+            }
+            c->Invalidate();
+        }
+        o->Invalidate();
+    }
+    needsCompact_ = true;
+    for (Scene* s : {active_.get(), persistent_.get(), building_.get()}) {
+        if (!s) continue;
+        auto& objs = s->objects_;
+        objs.erase(std::remove_if(objs.begin(), objs.end(), [&](const auto& p) { return doomed.count(p.get()) > 0; }),
+                   objs.end());
+    }
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::UnloadScene(Scene& s) {
+    std::vector<GameObject*> tree;
+    CollectTreeOrder(s, tree);
+    std::vector<Behaviour*> behaviours;
+    for (GameObject* o : tree)
+        for (const auto& c : o->components_)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
+    std::vector<Ref<Behaviour>> refs(behaviours.begin(), behaviours.end());
+    for (auto& r : refs)
+        if (r) StopCoroutines(r.get());
+    for (auto& r : refs)
+        if (r) DeactivateBehaviour(r.get());
+    for (auto& r : refs)
+        if (r && r->awoken_) Guarded("Destroy", r.get(), [&] { r->OnDestroy(); });
+    for (const auto& o : s.objects_) {
+        for (const auto& c : o->components_) {
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+                if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+                std::replace(pendingStarts_.begin(), pendingStarts_.end(), b, static_cast<Behaviour*>(nullptr));
+            }
+            c->Invalidate();
+        }
+        o->Invalidate();
+    }
+    s.roots_.clear();
+    s.objects_.clear();
+    s.loaded_ = false;
+    for (const auto& c : coroutines_)
+        if (!c->done && !c->owner) Finish(c);
+    for (auto& d : delayed_)
+        if (!d.owner) d.cancelled = true;
+    needsCompact_ = true;
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloaded(s);
+}
+
+void Engine::AddScene(const std::string& name, std::function<void()> build) { codeScenes_[name] = std::move(build); }
+
+bool Engine::LoadScene(const std::string& name) {
+    if (phase_ == FramePhase::Idle) return DoLoad(name);
+    pendingLoad_ = name;
+    return true;
+}
+
+std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name) {
+    auto op = std::make_shared<AsyncOperation>();
+    op->scene_ = name;
+    op->framesLeft_ = 2;
+    asyncLoads_.push_back(op);
+    return op;
+}
+
+void Engine::AdvanceAsyncLoads() {
+    std::vector<std::shared_ptr<AsyncOperation>> pending;
+    pending.swap(asyncLoads_);
+    for (auto& op : pending) {
+        if (op->framesLeft_ > 0) --op->framesLeft_;
+        op->progress_ = op->framesLeft_ > 0 ? 0.45f : 0.9f;
+        if (op->framesLeft_ == 0 && op->allowSceneActivation) {
+            op->failed_ = !DoLoad(op->scene_);
+            op->progress_ = 1.0f;
+            op->done_ = true;
+        } else {
+            asyncLoads_.push_back(op);
+        }
+    }
+}
+
+bool Engine::DoLoad(const std::string& name) {
+    auto codeIt = codeScenes_.find(name);
+    if (codeIt == codeScenes_.end() && !sceneSource_) {
+        LogError("Scene '" + name + "' couldn't be loaded: there is no scene of that name");
+        return false;
+    }
+    building_ = std::make_unique<Scene>(name);
+    building_->building_ = true;
+    bool ok = true;
+    std::string error;
+    try {
+        if (codeIt != codeScenes_.end()) codeIt->second();
+        else ok = sceneSource_(name, error);
+    } catch (const std::exception& e) {
+        ok = false;
+        error = e.what();
+    }
+    if (!ok) {
+        LogError("Scene '" + name + "' couldn't be loaded: " + error);
+        std::vector<GameObject*> roots = building_->roots_;
+        for (GameObject* r : roots) DestroyObjectTree(r, false);
+        building_.reset();
+        return false;
+    }
+    std::unique_ptr<Scene> next = std::move(building_);
+    UnloadScene(*active_);
+    active_ = std::move(next);
+    FinishBuild(*active_);
+    return true;
+}
+
+Scene& Engine::BeginScene(const std::string& name) {
+    UnloadScene(*active_);
+    active_ = std::make_unique<Scene>(name);
+    active_->building_ = true;
+    return *active_;
+}
+
+void Engine::EndScene() { FinishBuild(*active_); }
+
+void Engine::FinishBuild(Scene& s) {
+    s.building_ = false;
+    s.loaded_ = true;
+    std::vector<GameObject*> roots = s.roots_;
+    for (GameObject* r : roots)
+        if (r->IsAlive()) ActivateTree(r);
+}
+
+void Engine::MakePersistent(GameObject* go) {
+    if (go->transform()->parent()) {
+        LogWarning("DontDestroyOnLoad only works for root objects: '" + go->name + "'");
+        return;
+    }
+    Scene* from = go->scene_;
+    if (!from || from == persistent_.get()) return;
+    std::vector<GameObject*> tree;
+    CollectTree(go, tree);
+    std::unordered_set<GameObject*> moving(tree.begin(), tree.end());
+    auto& objs = from->objects_;
+    for (auto& p : objs)
+        if (p && moving.count(p.get())) {
+            p->scene_ = persistent_.get();
+            persistent_->objects_.push_back(std::move(p));
+        }
+    objs.erase(std::remove(objs.begin(), objs.end(), nullptr), objs.end());
+    from->roots_.erase(std::remove(from->roots_.begin(), from->roots_.end(), go), from->roots_.end());
+    persistent_->roots_.push_back(go);
+}
+
+void Engine::Compact() {
+    if (!needsCompact_) return;
+    needsCompact_ = false;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < behaviours_.size(); ++r) {
+        if (!behaviours_[r]) continue;
+        behaviours_[r]->slot_ = w;
+        behaviours_[w++] = behaviours_[r];
+    }
+    behaviours_.resize(w);
+    coroutines_.erase(std::remove_if(coroutines_.begin(), coroutines_.end(), [](const auto& c) { return c->done; }),
+                      coroutines_.end());
+    delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const auto& d) { return d.cancelled; }),
+                   delayed_.end());
+    pendingStarts_.erase(std::remove(pendingStarts_.begin(), pendingStarts_.end(), nullptr), pendingStarts_.end());
+}
+
+}  // namespace keld

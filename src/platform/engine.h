@@ -1,0 +1,242 @@
+#pragma once
+// The engine: scenes, the frame loop, the clock, timed sequences, delayed
+// calls and the systems (physics, input, pointer events, tweens) that hook
+// into fixed phases of each frame. One engine is current at a time; tests
+// make a fresh one each.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/random.h"
+#include "platform/scene_object.h"
+
+namespace keld {
+
+class Scene {
+public:
+    explicit Scene(std::string name) : name_(std::move(name)) {}
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    const std::vector<GameObject*>& GetRootGameObjects() const { return roots_; }
+    std::vector<GameObject*> AllObjects() const;  // creation order
+    bool isLoaded() const { return loaded_; }
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    friend class Transform;
+    std::string name_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<GameObject*> roots_;
+    bool building_ = false;  // objects are being made; no life-cycle steps yet
+    bool loaded_ = false;
+};
+
+// A background scene load. Done once the new scene is in place.
+class AsyncOperation {
+public:
+    bool isDone() const { return done_; }
+    float progress() const { return progress_; }
+    bool allowSceneActivation = true;
+    const std::string& sceneName() const { return scene_; }
+
+private:
+    friend class Engine;
+    std::string scene_;
+    bool done_ = false;
+    bool failed_ = false;
+    float progress_ = 0.0f;
+    int framesLeft_ = 0;
+};
+
+// A part of the engine that runs in one or more phases of every frame.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void FixedStep(float /*dt*/) {}       // after fixed steps and fixed-step waits
+    virtual void SampleInput() {}                 // headset sampling
+    virtual void ProcessPointer() {}              // pointer events
+    virtual void AdvanceTweens(float /*dt*/) {}   // after delayed calls
+    virtual void SceneUnloaded(Scene& /*s*/) {}   // the scene's objects are gone
+};
+
+enum class FramePhase {
+    Idle, Fixed, Input, Pointer, Update, Sequences, DelayedCalls, Tweens, LateUpdate, EndOfFrame, Destroy, Load
+};
+
+// Builds a scene's objects by name; returns false with `error` set.
+using SceneSource = std::function<bool(const std::string& name, std::string& error)>;
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+
+    // ---- scenes ----
+    // Registers a scene made in code; it is rebuilt on every load by name.
+    void AddScene(const std::string& name, std::function<void()> build);
+    // Where scenes not made in code come from (the content loader sets this).
+    void SetSceneSource(SceneSource source) { sceneSource_ = std::move(source); }
+    // Loads at once (outside a frame) or at the end of the current frame.
+    bool LoadScene(const std::string& name);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    // Starts an empty scene to build in code: objects made until EndScene()
+    // get their wake and enable steps there, in tree order.
+    Scene& BeginScene(const std::string& name);
+    void EndScene();
+    Scene& activeScene() { return *active_; }
+    Scene& persistentScene() { return *persistent_; }
+    Scene* sceneForNewObjects();
+
+    // ---- the frame ----
+    // One frame of `dt` unscaled seconds.
+    void Step(float dt);
+    // Frames of 1/fps until `seconds` of unscaled time have passed.
+    void Run(float seconds, int fps = 72);
+    FramePhase phase() const { return phase_; }
+    void Pause(bool paused);  // application pause / resume
+    void Quit();              // application quit
+    bool quitRequested() const { return quitRequested_; }
+
+    // ---- clock ----
+    float deltaTime() const { return inFixed_ ? fixedDeltaTime : static_cast<float>(delta_); }
+    float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
+    double time() const { return inFixed_ ? fixedTime_ : time_; }
+    double unscaledTime() const { return unscaledTime_; }
+    float timeScale = 1.0f;
+    float fixedDeltaTime = 0.02f;
+    std::uint64_t frameCount() const { return frame_; }
+
+    // ---- sequences and delayed calls ----
+    Coroutine StartCoroutine(Behaviour* owner, Routine r);
+    void StopCoroutine(const Coroutine& c);
+    void StopCoroutines(Behaviour* owner);
+    std::size_t runningCoroutines() const;
+    void Invoke(Behaviour* owner, std::string_view method, float delay, float period, bool repeating);
+    void CancelInvoke(Behaviour* owner, std::string_view method);  // empty method: all
+    bool IsInvoking(const Behaviour* owner, std::string_view method) const;
+
+    // ---- systems ----
+    template <class T> T& GetSystem() {
+        auto it = systemIndex_.find(std::type_index(typeid(T)));
+        if (it != systemIndex_.end()) return static_cast<T&>(*systems_[it->second]);
+        systems_.push_back(std::make_unique<T>());
+        systemIndex_[std::type_index(typeid(T))] = systems_.size() - 1;
+        return static_cast<T&>(*systems_.back());
+    }
+    template <class T> T* FindSystem() {
+        auto it = systemIndex_.find(std::type_index(typeid(T)));
+        return it == systemIndex_.end() ? nullptr : static_cast<T*>(systems_[it->second].get());
+    }
+
+    Random& random() { return random_; }
+
+    // ---- used by scene objects ----
+    void Register(Behaviour* b);
+    void OnObjectActivated(GameObject* go);    // ran wake/enable as needed
+    void OnObjectDeactivated(GameObject* go);  // ran disable, ended sequences
+    void OnBehaviourEnabled(Behaviour* b);
+    void OnBehaviourDisabled(Behaviour* b);
+    void RequestDestroy(GameObject* go, float delay);
+    void RequestDestroy(Component* c, float delay);
+    void DestroyNow(GameObject* go);
+    void MakePersistent(GameObject* go);
+    std::vector<GameObject*> AllObjects() const;
+    std::vector<Behaviour*> AllBehaviours() const;
+
+private:
+    struct DelayedCall {
+        Ref<Behaviour> owner;
+        std::string method;
+        double at = 0.0;
+        float period = 0.0f;
+        bool repeating = false;
+        bool cancelled = false;
+        std::uint64_t setFrame = 0;
+    };
+    struct PendingDestroy {
+        Ref<Object> target;
+        double at = 0.0;
+    };
+
+    void RunPendingStarts();
+    void ActivateBehaviour(Behaviour* b);
+    void DeactivateBehaviour(Behaviour* b);
+    void ActivateTree(GameObject* go);
+    void DeactivateTree(GameObject* go);
+    void Resume(const std::shared_ptr<CoroutineState>& c);
+    void ArmWait(const std::shared_ptr<CoroutineState>& c);
+    void Finish(const std::shared_ptr<CoroutineState>& c);
+    void ResumeWhere(const std::function<bool(const CoroutineState&)>& due);
+    void RunFixedStep();
+    void RunDelayedCalls();
+    void RunDestroys();
+    void DestroyObjectTree(GameObject* go, bool runSteps);
+    void DestroyComponent(Component* c, bool runSteps);
+    void UnloadScene(Scene& s);
+    bool DoLoad(const std::string& name);
+    void FinishBuild(Scene& s);
+    void AdvanceAsyncLoads();
+    void Compact();
+
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> persistent_;
+    std::unique_ptr<Scene> building_;  // a scene being loaded, until it replaces the active one
+    std::map<std::string, std::function<void()>> codeScenes_;
+    SceneSource sceneSource_;
+    std::string pendingLoad_;
+    std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
+
+    std::vector<Behaviour*> behaviours_;
+    std::vector<Behaviour*> pendingStarts_;
+    std::vector<std::shared_ptr<CoroutineState>> coroutines_;
+    std::vector<DelayedCall> delayed_;
+    std::vector<PendingDestroy> destroys_;
+    bool needsCompact_ = false;
+
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::map<std::type_index, std::size_t> systemIndex_;
+    Random random_;
+
+    FramePhase phase_ = FramePhase::Idle;
+    bool inFixed_ = false;
+    bool quitRequested_ = false;
+    double time_ = 0.0, unscaledTime_ = 0.0, fixedTime_ = 0.0;
+    double delta_ = 0.0, unscaledDelta_ = 0.0;
+    std::uint64_t frame_ = 0, fixedCount_ = 0;
+    bool unloading_ = false;
+};
+
+// The clock as components read it.
+struct Time {
+    static float deltaTime() { return Engine::Current().deltaTime(); }
+    static float unscaledDeltaTime() { return Engine::Current().unscaledDeltaTime(); }
+    static float time() { return static_cast<float>(Engine::Current().time()); }
+    static float unscaledTime() { return static_cast<float>(Engine::Current().unscaledTime()); }
+    static float realtimeSinceStartup() { return unscaledTime(); }
+    static float timeScale() { return Engine::Current().timeScale; }
+    static void SetTimeScale(float s) { Engine::Current().timeScale = s; }
+    static float fixedDeltaTime() { return Engine::Current().fixedDeltaTime; }
+    static std::uint64_t frameCount() { return Engine::Current().frameCount(); }
+};
+
+struct SceneManager {
+    static void LoadScene(const std::string& name) { Engine::Current().LoadScene(name); }
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name) {
+        return Engine::Current().LoadSceneAsync(name);
+    }
+    static Scene& GetActiveScene() { return Engine::Current().activeScene(); }
+};
+
+}  // namespace keld

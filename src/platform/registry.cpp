@@ -1,0 +1,306 @@
+#include "platform/registry.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace keld {
+
+// ---- TypeInfo ----
+
+const TypeInfo* TypeInfo::base() const { return baseType ? TypeRegistry::Get().Find(*baseType) : nullptr; }
+
+const FieldInfo* TypeInfo::FindField(std::string_view n) const {
+    for (const TypeInfo* t = this; t; t = t->base())
+        for (const auto& f : t->fields)
+            if (f.name == n) return &f;
+    return nullptr;
+}
+
+const MethodInfo* TypeInfo::FindMethod(std::string_view n) const {
+    for (const TypeInfo* t = this; t; t = t->base())
+        for (const auto& m : t->methods)
+            if (m.name == n) return &m;
+    return nullptr;
+}
+
+std::vector<const FieldInfo*> TypeInfo::AllFields() const {
+    std::vector<const FieldInfo*> out;
+    for (const TypeInfo* t = this; t; t = t->base())
+        for (const auto& f : t->fields) out.push_back(&f);
+    return out;
+}
+
+bool TypeInfo::IsA(const TypeInfo* other) const {
+    for (const TypeInfo* t = this; t; t = t->base())
+        if (t == other) return true;
+    return false;
+}
+
+// ---- TypeRegistry ----
+
+TypeRegistry& TypeRegistry::Get() {
+    static TypeRegistry* r = new TypeRegistry();  // lives for the whole program
+    return *r;
+}
+
+TypeInfo& TypeRegistry::Add(std::string name, std::type_index type) {
+    auto it = byName_.find(name);
+    if (it != byName_.end()) return *it->second;
+    auto info = std::make_unique<TypeInfo>();
+    info->name = name;
+    info->type = type;
+    TypeInfo& ref = *info;
+    byType_[type] = info.get();
+    byName_[std::move(name)] = std::move(info);
+    return ref;
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* TypeRegistry::Find(std::type_index type) const {
+    auto it = byType_.find(type);
+    return it == byType_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* TypeRegistry::Of(const Component* c) const {
+    if (!c) return nullptr;
+    return Find(std::type_index(typeid(*c)));
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() const {
+    std::vector<const TypeInfo*> out;
+    for (const auto& [n, t] : byName_) out.push_back(t.get());
+    return out;
+}
+
+std::unique_ptr<Component> TypeRegistry::Create(std::string_view typeName) const {
+    const TypeInfo* t = Find(typeName);
+    if (!t || !t->isComponent) {
+        LogError("Unknown component type '" + std::string(typeName) + "'");
+        return nullptr;
+    }
+    if (!t->create) {
+        LogError("Component type '" + std::string(typeName) + "' is abstract and cannot be created");
+        return nullptr;
+    }
+    return t->create();
+}
+
+const FieldInfo* TypeRegistry::FindField(const Component* c, std::string_view field) {
+    const TypeInfo* t = Get().Of(c);
+    return t ? t->FindField(field) : nullptr;
+}
+
+std::optional<std::string> TypeRegistry::GetFieldText(const Component* c, std::string_view field) {
+    const TypeInfo* t = Get().Of(c);
+    const FieldInfo* f = t ? t->FindField(field) : nullptr;
+    if (!f) {
+        LogWarning("No field '" + std::string(field) + "' on " + (t ? t->name : std::string("an unregistered type")));
+        return std::nullopt;
+    }
+    if (!f->getText) return std::nullopt;
+    return f->getText(t->self(const_cast<Component*>(c)));
+}
+
+bool TypeRegistry::SetFieldText(Component* c, std::string_view field, std::string_view text) {
+    const TypeInfo* t = Get().Of(c);
+    const FieldInfo* f = t ? t->FindField(field) : nullptr;
+    if (!f) {
+        LogWarning("No field '" + std::string(field) + "' on " + (t ? t->name : std::string("an unregistered type")));
+        return false;
+    }
+    if (!f->setText) return false;
+    return f->setText(t->self(c), text);
+}
+
+bool TypeRegistry::HasMethod(const Component* c, std::string_view method) {
+    const TypeInfo* t = Get().Of(c);
+    return t && t->FindMethod(method);
+}
+
+bool TypeRegistry::Call(Component* c, std::string_view method, const MethodArg& arg) {
+    if (!c || !c->IsAlive()) return false;
+    const TypeInfo* t = Get().Of(c);
+    const MethodInfo* m = t ? t->FindMethod(method) : nullptr;
+    if (!m) {
+        LogWarning("Trying to call method " + (t ? t->name : std::string("?")) + "." + std::string(method) +
+                   " couldn't be called: there is no such method");
+        return false;
+    }
+    if (m->arg != ArgKind::None && std::holds_alternative<std::monostate>(arg)) {
+        // Calls by name with no argument give the parameter its default value.
+    }
+    m->call(t->self(c), dynamic_cast<Behaviour*>(c), arg);
+    return true;
+}
+
+// ---- text forms ----
+
+std::string FloatToText(float v) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::optional<float> TextToFloat(std::string_view t) {
+    std::string s(t);
+    for (char& ch : s)
+        if (ch == ',') ch = '.';
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.erase(s.begin());
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    if (s == "NaN") return std::nanf("");
+    if (s == "Infinity") return INFINITY;
+    if (s == "-Infinity") return -INFINITY;
+    if (!s.empty() && s.front() == '+') s.erase(s.begin());
+    float v = 0.0f;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || s.empty()) return std::nullopt;
+    return v;
+}
+
+std::optional<int> TextToInt(std::string_view t) {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    int v = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || t.empty()) return std::nullopt;
+    return v;
+}
+
+std::string JsonKind(const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return "a bool";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: return "an int";
+        case Json::value_t::number_float: return "a number";
+        case Json::value_t::string: return "a string";
+        case Json::value_t::array: return "a list";
+        case Json::value_t::object: return "an object";
+        default: return "something else";
+    }
+}
+
+bool ReadFloats(const Json& j, float* out, int n, std::string& err) {
+    if (j.is_array()) {
+        if (static_cast<int>(j.size()) != n) {
+            err = "expected a list of " + std::to_string(n) + " numbers, got " + std::to_string(j.size());
+            return false;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!j[static_cast<std::size_t>(i)].is_number()) {
+                err = "expected numbers, got " + JsonKind(j[static_cast<std::size_t>(i)]);
+                return false;
+            }
+            out[i] = j[static_cast<std::size_t>(i)].get<float>();
+        }
+        return true;
+    }
+    if (j.is_object()) {
+        static const char* keys[] = {"x", "y", "z", "w"};
+        for (int i = 0; i < n; ++i) {
+            auto it = j.find(keys[i]);
+            if (it == j.end() || !it->is_number()) {
+                err = std::string("expected a number for '") + keys[i] + "'";
+                return false;
+            }
+            out[i] = it->get<float>();
+        }
+        return true;
+    }
+    err = "expected a list of " + std::to_string(n) + " numbers, got " + JsonKind(j);
+    return false;
+}
+
+bool Codec<Quaternion>::Read(Quaternion& q, const Json& j, LoadContext&, std::string& err) {
+    if (j.is_array() && j.size() == 4) {
+        float v[4];
+        if (!ReadFloats(j, v, 4, err)) return false;
+        q = glm::normalize(Quaternion(v[3], v[0], v[1], v[2]));
+        return true;
+    }
+    float e[3];
+    if (!ReadFloats(j, e, 3, err)) return false;
+    q = Euler(e[0], e[1], e[2]);
+    return true;
+}
+
+bool Codec<Color>::Read(Color& c, const Json& j, LoadContext&, std::string& err) {
+    if (j.is_string()) {
+        if (!TryParseHtmlColor(j.get<std::string>(), c)) {
+            err = "'" + j.get<std::string>() + "' is not a colour";
+            return false;
+        }
+        return true;
+    }
+    if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+        float v[4] = {0, 0, 0, 1};
+        if (!ReadFloats(j, v, static_cast<int>(j.size()), err)) return false;
+        c = Color{v[0], v[1], v[2], v[3]};
+        return true;
+    }
+    err = "expected a colour ([r, g, b, a] or \"#RRGGBBAA\"), got " + JsonKind(j);
+    return false;
+}
+
+GameObject* ResolveObjectRef(const Json& j, LoadContext& ctx, std::string& component, std::string& err) {
+    if (!j.is_string()) {
+        err = "expected a reference (an object path), got " + JsonKind(j);
+        return nullptr;
+    }
+    std::string path = j.get<std::string>();
+    component.clear();
+    if (auto colon = path.rfind(':'); colon != std::string::npos) {
+        component = path.substr(colon + 1);
+        path = path.substr(0, colon);
+    }
+    GameObject* go = ctx.FindObject(path);
+    if (!go) err = "reference to nothing: no object '" + path + "'";
+    return go;
+}
+
+Component* FindComponentOfType(GameObject* go, std::string_view typeName) {
+    if (!go) return nullptr;
+    const TypeInfo* wanted = TypeRegistry::Get().Find(typeName);
+    if (!wanted) return nullptr;
+    for (const auto& c : go->components()) {
+        const TypeInfo* t = TypeRegistry::Get().Of(c.get());
+        if (t && t->IsA(wanted)) return c.get();
+    }
+    return nullptr;
+}
+
+bool ReadRecordFields(const TypeInfo& info, void* self, const Json& j, LoadContext& ctx, std::string& err) {
+    if (!j.is_object()) {
+        err = "expected an object for " + info.name + ", got " + JsonKind(j);
+        return false;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const FieldInfo* f = info.FindField(it.key());
+        if (!f) {
+            err = "unknown field '" + it.key() + "' of " + info.name;
+            return false;
+        }
+        std::string inner;
+        if (!f->fromJson(self, it.value(), ctx, inner)) {
+            err = "field '" + it.key() + "': " + inner;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The engine's own component types.
+KELD_REGISTER(Component, void);
+KELD_REGISTER(Transform, Component);
+KELD_REGISTER(Behaviour, Component);
+
+}  // namespace keld

@@ -1,0 +1,159 @@
+#pragma once
+// Timed sequences: C++20 coroutines owned by a behaviour and stepped by the
+// engine. A sequence yields a wait; the engine resumes it when the wait is over.
+//
+//   Routine Blink() {
+//       co_yield WaitForSeconds(0.5f);
+//       co_yield nullptr;                 // one frame
+//       co_yield WaitForEndOfFrame();
+//       co_yield StartCoroutine(Other()); // until that sequence ends
+//   }
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/object.h"
+
+namespace keld {
+
+class Behaviour;
+class AsyncOperation;
+struct CoroutineState;
+class Routine;
+
+enum class WaitKind {
+    NextFrame,        // resumes after the frame steps of the next frame
+    Seconds,          // scaled game time; 0 or less waits one frame
+    SecondsRealtime,  // unscaled time
+    EndOfFrame,       // after the after-frame steps of this frame
+    FixedStep,        // after the fixed steps of the next fixed step
+    Sequence,         // until another sequence ends
+    Nested,           // start a routine and wait for it
+    Load,             // until a background scene load is done
+    Until,            // until a condition holds (checked once a frame)
+};
+
+struct Wait {
+    WaitKind kind = WaitKind::NextFrame;
+    float seconds = 0.0f;
+    std::shared_ptr<CoroutineState> other;
+    std::shared_ptr<AsyncOperation> operation;
+    std::function<bool()> condition;
+    std::coroutine_handle<> nested;  // owned until the engine adopts it
+};
+
+inline Wait WaitForSeconds(float s) { return Wait{WaitKind::Seconds, s, {}, {}, {}, {}}; }
+inline Wait WaitForSecondsRealtime(float s) { return Wait{WaitKind::SecondsRealtime, s, {}, {}, {}, {}}; }
+inline Wait NextFrame() { return Wait{}; }
+inline Wait WaitForEndOfFrame() { return Wait{WaitKind::EndOfFrame, 0, {}, {}, {}, {}}; }
+inline Wait WaitForFixedUpdate() { return Wait{WaitKind::FixedStep, 0, {}, {}, {}, {}}; }
+inline Wait WaitUntil(std::function<bool()> f) { return Wait{WaitKind::Until, 0, {}, {}, std::move(f), {}}; }
+inline Wait WaitWhile(std::function<bool()> f) {
+    return WaitUntil([f = std::move(f)] { return !f(); });
+}
+Wait WaitForLoad(std::shared_ptr<AsyncOperation> op);
+
+// Handle to a running (or ended) sequence. Empty handles are fine to stop.
+class Coroutine {
+public:
+    Coroutine() = default;
+    explicit Coroutine(std::shared_ptr<CoroutineState> s) : state_(std::move(s)) {}
+    bool IsRunning() const;
+    explicit operator bool() const { return state_ != nullptr; }
+    const std::shared_ptr<CoroutineState>& state() const { return state_; }
+    bool operator==(const Coroutine& o) const { return state_ == o.state_; }
+
+private:
+    std::shared_ptr<CoroutineState> state_;
+};
+
+class Routine {
+public:
+    struct promise_type {
+        Wait wait;
+        std::exception_ptr error;
+
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { error = std::current_exception(); }
+
+        std::suspend_always yield_value(Wait w) {
+            wait = std::move(w);
+            return {};
+        }
+        std::suspend_always yield_value(std::nullptr_t) {
+            wait = Wait{};
+            return {};
+        }
+        std::suspend_always yield_value(const Coroutine& c) {
+            wait = Wait{};
+            wait.kind = WaitKind::Sequence;
+            wait.other = c.state();
+            return {};
+        }
+        std::suspend_always yield_value(Routine&& r) {
+            wait = Wait{};
+            wait.kind = WaitKind::Nested;
+            wait.nested = r.release();
+            return {};
+        }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : h_(h) {}
+    Routine(Routine&& o) noexcept : h_(o.h_) { o.h_ = {}; }
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (h_) h_.destroy();
+            h_ = o.h_;
+            o.h_ = {};
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() {
+        if (h_) h_.destroy();
+    }
+
+    Handle release() {
+        Handle h = h_;
+        h_ = {};
+        return h;
+    }
+    explicit operator bool() const { return static_cast<bool>(h_); }
+
+private:
+    Handle h_;
+};
+
+// What the engine keeps of one running sequence.
+struct CoroutineState {
+    Routine::Handle handle;
+    Ref<Behaviour> owner;
+    Wait wait;
+    double resumeAt = 0.0;
+    std::uint64_t waitFrame = 0;
+    std::uint64_t waitFixed = 0;
+    bool running = false;
+    bool done = false;
+    bool stopRequested = false;
+    std::vector<std::weak_ptr<CoroutineState>> waiters;
+
+    CoroutineState() = default;
+    CoroutineState(const CoroutineState&) = delete;
+    CoroutineState& operator=(const CoroutineState&) = delete;
+    ~CoroutineState() {
+        if (handle) handle.destroy();
+    }
+};
+
+inline bool Coroutine::IsRunning() const { return state_ && !state_->done; }
+
+}  // namespace keld

@@ -1,0 +1,73 @@
+#include "platform/save_image.h"
+
+#include "platform/log.h"
+
+namespace keld {
+
+std::shared_ptr<const SaveFileImage> SaveFileImage::Parse(std::string bytes, std::string name) {
+    // The image is built in place and never moved afterwards: its records
+    // point into its own byte buffer.
+    std::shared_ptr<SaveFileImage> image(new SaveFileImage(std::move(bytes), std::move(name)));
+    image->scan();
+    if (!image->complete())
+        LogError("Save file \"" + image->name_ + "\": " + image->problem_ +
+                 "; the records from there on are treated as absent");
+    return image;
+}
+
+SaveFileImage::SaveFileImage(std::string bytes, std::string name)
+    : bytes_(std::move(bytes)), name_(std::move(name)) {}
+
+void SaveFileImage::scan() {
+    using namespace save_format;
+    // Smallest body after the length field: settings, hash, terminator.
+    constexpr std::size_t kMinLength = 1 + 4 + 1;
+    const std::string_view all(bytes_);
+    std::size_t start = 0;
+    while (start < all.size()) {
+        const auto broken = [&](const char* what) {
+            problem_ = std::string(what) + " in the record at byte " + std::to_string(start);
+        };
+        SaveFieldReader reader(all.substr(start));
+        if (reader.ReadByte() != kMarker) return broken("no record marker");
+        const std::uint32_t tagLength = reader.ReadVarint();
+        const std::string_view tag = reader.ReadBytes(tagLength);
+        const std::int32_t length = reader.ReadInt();
+        if (!reader.ok()) return broken("a cut-off or malformed tag");
+        if (length < static_cast<std::int32_t>(kMinLength) ||
+            static_cast<std::size_t>(length) > reader.remaining())
+            return broken("a record length out of range");
+        const std::string_view body = reader.ReadBytes(static_cast<std::size_t>(length));
+        if (static_cast<std::uint8_t>(body.back()) != kTerminator) return broken("no record terminator");
+
+        SaveFieldReader head(body.substr(0, body.size() - 1));
+        SaveCollection collection = SaveCollection::None;
+        std::uint8_t settings = head.ReadByte();
+        if (settings == kArrayKey || settings == kListKey) {
+            collection = static_cast<SaveCollection>(settings);
+            settings = head.ReadByte();
+        }
+        if (settings != kSettings) return broken("an unknown collection key or settings byte");
+        const std::uint32_t typeHash = head.ReadUInt32();
+        if (!head.ok()) return broken("a cut-off type hash");
+        const std::string_view value = head.ReadBytes(head.remaining());
+
+        const std::size_t end = start + reader.position();
+        records_.push_back({tag, collection, typeHash, value, all.substr(start, end - start)});
+        index_.emplace(tag, records_.size() - 1);
+        start = end;
+    }
+}
+
+const SaveFileImage::Record* SaveFileImage::Find(std::string_view tag) const {
+    const auto it = index_.find(tag);
+    return it == index_.end() ? nullptr : &records_[it->second];
+}
+
+void SaveFileImage::ReportOnce(std::string_view tag, std::string_view text) const {
+    if (reported_.find(tag) != reported_.end()) return;
+    reported_.emplace(tag);
+    LogError(text);
+}
+
+}  // namespace keld

@@ -1,0 +1,390 @@
+#include "platform/scene_object.h"
+
+#include <algorithm>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+
+namespace keld {
+
+// ---- Component ----
+
+Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+const std::string& Component::tag() const { return gameObject_->tag; }
+bool Component::CompareTag(std::string_view t) const { return gameObject_ && gameObject_->tag == t; }
+const TypeInfo* Component::typeInfo() const { return TypeRegistry::Get().Of(this); }
+std::string Component::GetTypeName() const {
+    const TypeInfo* t = typeInfo();
+    return t ? t->name : std::string();
+}
+
+// ---- Transform ----
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[static_cast<std::size_t>(index)];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty() && cur) {
+        auto slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_)
+            if (c->gameObject()->name == part) { next = c; break; }
+        cur = next;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(cur == this ? nullptr : cur);
+}
+
+int Transform::GetSiblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : std::vector<Transform*>();
+    if (parent_) {
+        auto it = std::find(list.begin(), list.end(), this);
+        return static_cast<int>(it - list.begin());
+    }
+    const auto& roots = gameObject()->scene()->GetRootGameObjects();
+    for (std::size_t i = 0; i < roots.size(); ++i)
+        if (roots[i] == gameObject()) return static_cast<int>(i);
+    return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& list = parent_->children_;
+    list.erase(std::find(list.begin(), list.end(), this));
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+    if (parent_) SetSiblingIndex(parent_->childCount());
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == other) return true;
+    return false;
+}
+
+void Transform::SetParent(Transform* p, bool worldPositionStays) {
+    if (p == parent_) return;
+    if (p && p->IsChildOf(this)) {
+        LogError("SetParent: '" + gameObject()->name + "' cannot become a child of its own descendant");
+        return;
+    }
+    const Vector3 wp = position();
+    const Quaternion wr = rotation();
+    const Vector3 ws = lossyScale();
+    const bool wasActive = gameObject()->activeInHierarchy();
+
+    Scene* scene = gameObject()->scene();
+    if (parent_) {
+        auto& list = parent_->children_;
+        list.erase(std::find(list.begin(), list.end(), this));
+    } else if (scene) {
+        auto& roots = scene->roots_;
+        roots.erase(std::remove(roots.begin(), roots.end(), gameObject()), roots.end());
+    }
+    parent_ = p;
+    if (p) {
+        p->children_.push_back(this);
+    } else if (scene) {
+        scene->roots_.push_back(gameObject());
+    }
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        if (p) {
+            Vector3 ps = p->lossyScale();
+            localScale = Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
+        } else {
+            localScale = ws;
+        }
+    }
+    const bool nowActive = gameObject()->activeInHierarchy();
+    if (Engine::HasCurrent() && wasActive != nowActive) {
+        if (nowActive) Engine::Current().OnObjectActivated(gameObject());
+        else Engine::Current().OnObjectDeactivated(gameObject());
+    }
+}
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                      glm::scale(glm::mat4(1.0f), localScale);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+Vector3 Transform::position() const {
+    return parent_ ? Vector3(parent_->localToWorldMatrix() * glm::vec4(localPosition, 1.0f)) : localPosition;
+}
+void Transform::SetPosition(const Vector3& p) {
+    localPosition = parent_ ? Vector3(parent_->worldToLocalMatrix() * glm::vec4(p, 1.0f)) : p;
+}
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+void Transform::SetRotation(const Quaternion& q) {
+    localRotation = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+}
+Vector3 Transform::eulerAngles() const { return EulerAngles(rotation()); }
+void Transform::SetEulerAngles(const Vector3& e) { SetRotation(Euler(e)); }
+Vector3 Transform::localEulerAngles() const { return EulerAngles(localRotation); }
+void Transform::SetLocalEulerAngles(const Vector3& e) { localRotation = Euler(e); }
+Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+Vector3 Transform::forward() const { return rotation() * Vector3(0, 0, 1); }
+Vector3 Transform::right() const { return rotation() * Vector3(1, 0, 0); }
+Vector3 Transform::up() const { return rotation() * Vector3(0, 1, 0); }
+void Transform::SetForward(const Vector3& f) { SetRotation(LookRotation(f, Vector3(0, 1, 0))); }
+
+void Transform::Translate(const Vector3& d, Space space) {
+    SetPosition(position() + (space == Space::Self ? rotation() * d : d));
+}
+void Transform::Rotate(const Vector3& euler, Space space) {
+    const Quaternion q = Euler(euler);
+    if (space == Space::Self) localRotation = glm::normalize(localRotation * q);
+    else SetRotation(q * rotation());
+}
+void Transform::Rotate(const Vector3& axis, float angle, Space space) {
+    const Quaternion q = AngleAxis(angle, axis);
+    if (space == Space::Self) localRotation = glm::normalize(localRotation * q);
+    else SetRotation(q * rotation());
+}
+void Transform::RotateAround(const Vector3& point, const Vector3& axis, float angle) {
+    const Quaternion q = AngleAxis(angle, axis);
+    SetPosition(point + q * (position() - point));
+    SetRotation(q * rotation());
+}
+void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {
+    const Vector3 dir = target - position();
+    if (glm::dot(dir, dir) < 1e-12f) return;
+    SetRotation(LookRotation(dir, worldUp));
+}
+void Transform::LookAt(const Transform* target, const Vector3& worldUp) {
+    if (target) LookAt(target->position(), worldUp);
+}
+
+Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(localToWorldMatrix() * glm::vec4(p, 1.0f)); }
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+    return Vector3(worldToLocalMatrix() * glm::vec4(p, 1.0f));
+}
+Vector3 Transform::TransformDirection(const Vector3& d) const { return rotation() * d; }
+Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
+Vector3 Transform::TransformVector(const Vector3& v) const { return Vector3(localToWorldMatrix() * glm::vec4(v, 0.0f)); }
+Vector3 Transform::InverseTransformVector(const Vector3& v) const {
+    return Vector3(worldToLocalMatrix() * glm::vec4(v, 0.0f));
+}
+
+// ---- Behaviour ----
+
+void Behaviour::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (!Engine::HasCurrent() || !gameObject()) return;
+    if (on) Engine::Current().OnBehaviourEnabled(this);
+    else Engine::Current().OnBehaviourDisabled(this);
+}
+
+Coroutine Behaviour::StartCoroutine(Routine routine) { return Engine::Current().StartCoroutine(this, std::move(routine)); }
+
+Coroutine Behaviour::StartCoroutine(std::string_view methodName) {
+    const TypeInfo* t = typeInfo();
+    const MethodInfo* m = t ? t->FindMethod(methodName) : nullptr;
+    if (!m || !m->returnsRoutine) {
+        LogError("StartCoroutine: no sequence '" + std::string(methodName) + "' on " + GetTypeName());
+        return {};
+    }
+    Component* self = this;
+    return StartCoroutine(m->routine(t->self(self), MethodArg{}));
+}
+
+void Behaviour::StopCoroutine(const Coroutine& c) { Engine::Current().StopCoroutine(c); }
+void Behaviour::StopAllCoroutines() { Engine::Current().StopCoroutines(this); }
+void Behaviour::Invoke(std::string_view method, float delay) {
+    Engine::Current().Invoke(this, method, delay, 0.0f, false);
+}
+void Behaviour::InvokeRepeating(std::string_view method, float delay, float period) {
+    Engine::Current().Invoke(this, method, delay, period, true);
+}
+void Behaviour::CancelInvoke() { Engine::Current().CancelInvoke(this, {}); }
+void Behaviour::CancelInvoke(std::string_view method) { Engine::Current().CancelInvoke(this, method); }
+bool Behaviour::IsInvoking(std::string_view method) const { return Engine::Current().IsInvoking(this, method); }
+
+// ---- GameObject ----
+
+GameObject::GameObject(std::string n) {
+    name = std::move(n);
+    auto t = std::make_unique<Transform>();
+    transform_ = t.get();
+    t->gameObject_ = this;
+    t->name = name;
+    components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string n, Transform* parent) {
+    Engine& e = Engine::Current();
+    Scene* scene = parent ? parent->gameObject()->scene() : e.sceneForNewObjects();
+    auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(n)));
+    GameObject* go = owned.get();
+    go->scene_ = scene;
+    scene->objects_.push_back(std::move(owned));
+    if (parent) {
+        go->transform_->parent_ = parent;
+        parent->children_.push_back(go->transform_);
+    } else {
+        scene->roots_.push_back(go);
+    }
+    return go;
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = transform_; t; t = t->parent())
+        if (!t->gameObject()->active_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool on) {
+    if (active_ == on) return;
+    const bool wasActive = activeInHierarchy();
+    active_ = on;
+    const bool nowActive = activeInHierarchy();
+    if (wasActive == nowActive || !scene_ || scene_->building_) return;
+    if (nowActive) Engine::Current().OnObjectActivated(this);
+    else Engine::Current().OnObjectDeactivated(this);
+}
+
+Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
+    if (!c) return nullptr;
+    if (dynamic_cast<Transform*>(c.get())) {
+        LogError("An object has one transform; '" + name + "' keeps its own");
+        return transform_;
+    }
+    Component* raw = c.get();
+    raw->gameObject_ = this;
+    raw->name = name;
+    components_.push_back(std::move(c));
+    if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+        Engine& e = Engine::Current();
+        e.Register(b);
+        if (scene_ && !scene_->building_ && activeInHierarchy()) e.OnObjectActivated(this);
+    }
+    return raw;
+}
+
+Component* GameObject::AddComponent(std::string_view typeName) {
+    auto c = TypeRegistry::Get().Create(typeName);
+    return c ? AttachComponent(std::move(c)) : nullptr;
+}
+
+Component* GameObject::GetComponent(std::string_view typeName) const { return FindComponentOfType(const_cast<GameObject*>(this), typeName); }
+
+std::vector<GameObject*> AllSceneObjects() { return Engine::Current().AllObjects(); }
+
+GameObject* GameObject::Find(std::string_view path) {
+    if (path.empty()) return nullptr;
+    const auto slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (GameObject* go : AllSceneObjects()) {
+        if (go->name != first || go->destroyPending_) continue;
+        if (slash != std::string_view::npos) {
+            if (go->transform_->parent()) continue;
+            Transform* t = go->transform_->Find(path.substr(slash + 1));
+            if (t && t->gameObject()->activeInHierarchy()) return t->gameObject();
+        } else if (go->activeInHierarchy()) {
+            return go;
+        }
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::FindWithTag(std::string_view t) {
+    for (GameObject* go : AllSceneObjects())
+        if (go->tag == t && go->activeInHierarchy() && !go->destroyPending_) return go;
+    return nullptr;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view t) {
+    std::vector<GameObject*> out;
+    for (GameObject* go : AllSceneObjects())
+        if (go->tag == t && go->activeInHierarchy() && !go->destroyPending_) out.push_back(go);
+    return out;
+}
+
+void Destroy(GameObject* go, float delay) {
+    if (Alive(go)) Engine::Current().RequestDestroy(go, delay);
+}
+void Destroy(Component* c, float delay) {
+    if (Alive(c)) Engine::Current().RequestDestroy(c, delay);
+}
+void DestroyImmediate(GameObject* go) {
+    if (Alive(go)) Engine::Current().DestroyNow(go);
+}
+void DontDestroyOnLoad(GameObject* go) {
+    if (Alive(go)) Engine::Current().MakePersistent(go);
+}
+
+namespace {
+GameObject* CloneTree(const GameObject* src, Transform* parent, bool isRoot) {
+    GameObject* copy = GameObject::Create(src->name, parent);
+    copy->tag = src->tag;
+    copy->layer = src->layer;
+    copy->transform()->localPosition = src->transform()->localPosition;
+    copy->transform()->localRotation = src->transform()->localRotation;
+    copy->transform()->localScale = src->transform()->localScale;
+    // The root copy stays inactive until every value is in place, so no step
+    // runs on a half-made copy; children keep their own flags.
+    copy->SetActive(isRoot ? false : src->activeSelf());
+    for (const auto& c : src->components()) {
+        if (dynamic_cast<const Transform*>(c.get())) continue;
+        const TypeInfo* info = TypeRegistry::Get().Of(c.get());
+        if (!info || !info->clone) {
+            LogError("Instantiate: component " + (info ? info->name : std::string("?")) + " on '" + src->name +
+                     "' cannot be copied");
+            continue;
+        }
+        copy->AttachComponent(info->clone(*c));
+    }
+    for (Transform* child : src->transform()->children()) CloneTree(child->gameObject(), copy->transform(), false);
+    return copy;
+}
+}  // namespace
+
+GameObject* Instantiate(const GameObject* original, Transform* parent) {
+    if (!Alive(original)) {
+        LogError("Instantiate: the original is null");
+        return nullptr;
+    }
+    GameObject* copy = CloneTree(original, parent, true);
+    copy->SetActive(original->activeSelf());
+    return copy;
+}
+
+GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
+    if (!Alive(original)) {
+        LogError("Instantiate: the original is null");
+        return nullptr;
+    }
+    GameObject* copy = CloneTree(original, parent, true);
+    copy->transform()->SetPosition(position);
+    copy->transform()->SetRotation(rotation);
+    copy->SetActive(original->activeSelf());
+    return copy;
+}
+
+}  // namespace keld
