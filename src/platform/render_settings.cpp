@@ -1,0 +1,50 @@
+#include "platform/render_settings.h"
+
+#include <algorithm>
+
+#include "platform/registry.h"
+
+namespace keld {
+namespace {
+int g_quality = 2;
+bool g_expensive = false;
+}  // namespace
+
+int QualitySettings::GetQualityLevel() { return g_quality; }
+void QualitySettings::SetQualityLevel(int level, bool applyExpensiveChanges) {
+    g_quality = std::clamp(level, 0, static_cast<int>(names().size()) - 1);
+    g_expensive = applyExpensiveChanges;
+}
+bool QualitySettings::lastApplyExpensive() { return g_expensive; }
+const std::vector<std::string>& QualitySettings::names() {
+    static const std::vector<std::string> n{"Low", "Medium", "High", "Ultra"};
+    return n;
+}
+void QualitySettings::Reset() {
+    g_quality = 2;
+    g_expensive = false;
+}
+
+bool RenderSettings::fog = false;
+float RenderSettings::fogStartDistance = 0.0f;
+float RenderSettings::fogEndDistance = 300.0f;
+void RenderSettings::Reset() {
+    fog = false;
+    fogStartDistance = 0.0f;
+    fogEndDistance = 300.0f;
+}
+
+float XRSettings::eyeTextureResolutionScale = 1.0f;
+
+Camera* Camera::main() {
+    for (GameObject* go : GameObject::FindGameObjectsWithTag("MainCamera"))
+        if (auto* c = go->GetComponent<Camera>(); c && c->isActiveAndEnabled()) return c;
+    return nullptr;
+}
+
+KELD_REGISTER(Camera, Behaviour)
+    .Field("farClipPlane", &Camera::farClipPlane)
+    .Field("nearClipPlane", &Camera::nearClipPlane)
+    .Field("fieldOfView", &Camera::fieldOfView);
+
+}  // namespace keld

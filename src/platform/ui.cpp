@@ -1,0 +1,24 @@
+#include "platform/ui.h"
+
+namespace keld {
+
+KELD_REGISTER(Graphic, Behaviour)
+    .Field("color", &Graphic::color)
+    .Field("raycastTarget", &Graphic::raycastTarget)
+    .Field("size", &Graphic::size);
+KELD_REGISTER(TextMesh, Component)
+    .Field("text", &TextMesh::text)
+    .Field("color", &TextMesh::color)
+    .Field("characterSize", &TextMesh::characterSize)
+    .Field("fontSize", &TextMesh::fontSize);
+KELD_REGISTER(Sprite, void).Field("name", &Sprite::name);
+KELD_REGISTER(Text, Graphic).Field("text", &Text::text).Field("fontSize", &Text::fontSize);
+KELD_REGISTER(Image, Graphic).Field("sprite", &Image::sprite).Field("fillAmount", &Image::fillAmount);
+KELD_REGISTER(CanvasGroup, Component)
+    .Field("alpha", &CanvasGroup::alpha)
+    .Field("interactable", &CanvasGroup::interactable)
+    .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+KELD_REGISTER(Canvas, Behaviour).Field("sortingOrder", &Canvas::sortingOrder);
+KELD_REGISTER(Button, Behaviour).Field("interactable", &Button::interactable).Field("onClick", &Button::onClick);
+
+}  // namespace keld
