@@ -12,6 +12,17 @@ public:
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     bool raycastTarget = true;
     Vector2 size{1.0f, 1.0f};
+
+    // The rectangle's corners in world space: bottom left, top left, top
+    // right, bottom right.
+    void GetWorldCorners(Vector3 (&corners)[4]) const {
+        const Vector2 h = size * 0.5f;
+        const Transform* t = transform();
+        corners[0] = t->TransformPoint(Vector3(-h.x, -h.y, 0.0f));
+        corners[1] = t->TransformPoint(Vector3(-h.x, h.y, 0.0f));
+        corners[2] = t->TransformPoint(Vector3(h.x, h.y, 0.0f));
+        corners[3] = t->TransformPoint(Vector3(h.x, -h.y, 0.0f));
+    }
 };
 
 }  // namespace keld

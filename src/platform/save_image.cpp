@@ -4,12 +4,12 @@
 
 namespace keld {
 
-std::shared_ptr<const SaveFileImage> SaveFileImage::Parse(std::string bytes, std::string name) {
+std::shared_ptr<const SaveFileImage> SaveFileImage::Parse(std::string bytes, std::string name, bool quiet) {
     // The image is built in place and never moved afterwards: its records
     // point into its own byte buffer.
     std::shared_ptr<SaveFileImage> image(new SaveFileImage(std::move(bytes), std::move(name)));
     image->scan();
-    if (!image->complete())
+    if (!quiet && !image->complete())
         LogError("Save file \"" + image->name_ + "\": " + image->problem_ +
                  "; the records from there on are treated as absent");
     return image;
@@ -64,10 +64,15 @@ const SaveFileImage::Record* SaveFileImage::Find(std::string_view tag) const {
     return it == index_.end() ? nullptr : &records_[it->second];
 }
 
-void SaveFileImage::ReportOnce(std::string_view tag, std::string_view text) const {
+void SaveFileImage::ReportOnce(std::string_view tag, LogLevel level, std::string_view text) const {
     if (reported_.find(tag) != reported_.end()) return;
     reported_.emplace(tag);
-    LogError(text);
+    if (level == LogLevel::Error)
+        LogError(text);
+    else if (level == LogLevel::Warning)
+        LogWarning(text);
+    else
+        Log(text);
 }
 
 }  // namespace keld

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/log.h"
 #include "platform/save_codec.h"
 
 namespace keld {
@@ -27,9 +28,9 @@ public:
         std::string_view bytes;  // the whole record, marker to terminator
     };
 
-    // Parses `bytes`; `name` is the file name used in log lines. Logs one
-    // error when the framing is broken somewhere.
-    static std::shared_ptr<const SaveFileImage> Parse(std::string bytes, std::string name);
+    // Parses `bytes`; `name` is the file name used in log lines. Unless
+    // `quiet`, logs one error when the framing is broken somewhere.
+    static std::shared_ptr<const SaveFileImage> Parse(std::string bytes, std::string name, bool quiet = false);
 
     SaveFileImage(const SaveFileImage&) = delete;
     SaveFileImage& operator=(const SaveFileImage&) = delete;
@@ -47,9 +48,10 @@ public:
     // True when the file starts with a well-framed record.
     bool StartsWithRecord() const { return !records_.empty(); }
 
-    // Logs `text` as an error the first time it is reported for `tag`, so a
-    // record that cannot be read is reported once per file content.
-    void ReportOnce(std::string_view tag, std::string_view text) const;
+    // Logs `text` the first time something is reported for `tag`, so a
+    // record that is missing or cannot be read is reported once per file
+    // content.
+    void ReportOnce(std::string_view tag, LogLevel level, std::string_view text) const;
 
 private:
     SaveFileImage(std::string bytes, std::string name);

@@ -95,6 +95,7 @@ struct Codec {
 
     bool available() const { return adapter != nullptr; }
     std::string_view name() const { return adapter ? adapter->TypeName() : std::string_view(); }
+    std::uint32_t hash() const { return SaveTypeHash(name()); }
     void write(const T& value, SaveFieldWriter& writer) const { adapter->Write(value, writer); }
     T read(SaveFieldReader& reader) const { return adapter->Read(reader); }
     void readInto(SaveFieldReader& reader, T& into) const { adapter->Read(reader, into); }
@@ -103,6 +104,10 @@ struct Codec {
 template <typename T>
 struct BuiltinCodec {
     bool available() const { return true; }
+    std::uint32_t hash() const {
+        static const std::uint32_t value = SaveTypeHash(static_cast<const Codec<T>&>(*this).name());
+        return value;
+    }
     void readInto(SaveFieldReader& reader, T& into) const { into = static_cast<const Codec<T>&>(*this).read(reader); }
 };
 

@@ -1,0 +1,208 @@
+#include "platform/headset.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/log.h"
+#include "platform/registry.h"
+
+namespace keld {
+
+namespace {
+constexpr HeadsetController kSingles[] = {HeadsetController::LeftRemote, HeadsetController::RightRemote, HeadsetController::Touch};
+
+HeadsetController AutoActive(std::uint32_t connected, HeadsetController chosen) {
+    if (HasAny(chosen) && (connected & std::uint32_t(chosen)) == std::uint32_t(chosen)) return chosen;
+    for (HeadsetController c : kSingles)
+        if (connected & std::uint32_t(c)) return c;
+    return HeadsetController::None;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- the script
+
+int HeadsetScript::Index(HeadsetController single) {
+    switch (single) {
+        case HeadsetController::LeftRemote: return 0;
+        case HeadsetController::RightRemote: return 1;
+        case HeadsetController::Touch: return 2;
+        default: return -1;
+    }
+}
+
+HeadsetController HeadsetScript::Resolve(HeadsetController c) const {
+    if (c == HeadsetController::Active) return AutoActive(connected_, chosen_);
+    return c & HeadsetController::All;
+}
+
+void HeadsetScript::Connect(HeadsetController c) { connected_ |= std::uint32_t(c & HeadsetController::All); }
+
+void HeadsetScript::Disconnect(HeadsetController c) {
+    const std::uint32_t mask = std::uint32_t(c & HeadsetController::All);
+    connected_ &= ~mask;
+    for (HeadsetController single : kSingles)
+        if (mask & std::uint32_t(single)) held_[Index(single)] = 0;
+}
+
+void HeadsetScript::SetActiveController(HeadsetController c) {
+    if (c != HeadsetController::None && Index(c) < 0) {
+        LogWarning("Headset script: the active controller must be one controller; keeping the automatic choice");
+        c = HeadsetController::None;
+    }
+    chosen_ = c;
+}
+
+void HeadsetScript::Press(HeadsetButton b, HeadsetController c) {
+    if (b == HeadsetButton::None || b == HeadsetButton::Any) {
+        LogWarning("Headset script: press needs a button");
+        return;
+    }
+    const HeadsetController target = Resolve(c);
+    if (!HasAny(target)) {
+        LogWarning("Headset script: no controller to press a button on");
+        return;
+    }
+    for (HeadsetController single : kSingles) {
+        if (!HasAny(target & single)) continue;
+        const int i = Index(single);
+        pressed_[i] |= std::uint32_t(b) & ~held_[i];
+        held_[i] |= std::uint32_t(b);
+    }
+}
+
+void HeadsetScript::Release(HeadsetButton b, HeadsetController c) {
+    if (b == HeadsetButton::None) return;
+    const HeadsetController target = Resolve(c);
+    for (HeadsetController single : kSingles) {
+        if (!HasAny(target & single)) continue;
+        const int i = Index(single);
+        released_[i] |= std::uint32_t(b) & held_[i];
+        held_[i] &= ~std::uint32_t(b);
+    }
+}
+
+void HeadsetScript::SetRemotePose(HeadsetController c, const Vector3& localPosition, const Quaternion& localRotation) {
+    const int i = Index(c);
+    if (i < 0 || c == HeadsetController::Touch) {
+        LogWarning("Headset script: a pose belongs to one remote");
+        return;
+    }
+    remotePosition_[i] = localPosition;
+    remoteRotation_[i] = Normalized(localRotation);
+}
+
+void HeadsetScript::SetHeadPose(const Vector3& position, const Quaternion& rotation) {
+    headPosition_ = position;
+    headRotation_ = Normalized(rotation);
+}
+
+void HeadsetScript::RemoveHeadset() { present_ = false; }
+void HeadsetScript::PutOnHeadset() { present_ = true; }
+void HeadsetScript::SetDeviceModel(std::string model) { deviceModel_ = std::move(model); }
+
+// ---------------------------------------------------------------- the runtime
+
+HeadsetRuntime& HeadsetRuntime::Get() { return Engine::Current().GetSystem<HeadsetRuntime>(); }
+
+void HeadsetRuntime::SampleInput() {
+    connected_ = script_.connected_;
+    active_ = AutoActive(connected_, script_.chosen_);
+    for (int i = 0; i < HeadsetScript::kControllers; ++i) {
+        held_[i] = script_.held_[i];
+        down_[i] = script_.pressed_[i];
+        up_[i] = script_.released_[i];
+        script_.pressed_[i] = script_.released_[i] = 0;
+        remotePosition_[i] = script_.remotePosition_[i];
+        remoteRotation_[i] = script_.remoteRotation_[i];
+    }
+    headPosition_ = script_.headPosition_;
+    headRotation_ = script_.headRotation_;
+
+    std::erase_if(drivers_, [](const Ref<HeadPoseDriver>& d) { return !d; });
+    for (const auto& d : drivers_) ApplyPose(d.get());
+
+    if (present_ != script_.present_) {
+        present_ = script_.present_;
+        try {
+            if (present_) HeadsetEvents::HeadsetPutOn.Invoke();
+            else HeadsetEvents::HeadsetRemoved.Invoke();
+        } catch (const std::exception& e) {
+            LogError(std::string("A headset ") + (present_ ? "put-on" : "removed") + " listener failed: " + e.what());
+        }
+    }
+}
+
+bool HeadsetRuntime::Test(const std::uint32_t* state, HeadsetButton b, HeadsetController c) const {
+    const HeadsetController mask = (c == HeadsetController::Active ? active_ : c) & HeadsetController(connected_);
+    for (HeadsetController single : kSingles)
+        if (HasAny(mask & single) && (state[HeadsetScript::Index(single)] & std::uint32_t(b))) return true;
+    return false;
+}
+
+bool HeadsetRuntime::Get(HeadsetButton b, HeadsetController c) const { return Test(held_, b, c); }
+bool HeadsetRuntime::GetDown(HeadsetButton b, HeadsetController c) const { return Test(down_, b, c); }
+bool HeadsetRuntime::GetUp(HeadsetButton b, HeadsetController c) const { return Test(up_, b, c); }
+
+Quaternion HeadsetRuntime::remoteRotation(HeadsetController c) const {
+    if (c == HeadsetController::Active) c = active_;
+    const int i = HeadsetScript::Index(c);
+    return i >= 0 && (connected_ & std::uint32_t(c)) ? remoteRotation_[i] : kIdentityRotation;
+}
+
+Vector3 HeadsetRuntime::remotePosition(HeadsetController c) const {
+    if (c == HeadsetController::Active) c = active_;
+    const int i = HeadsetScript::Index(c);
+    return i >= 0 && (connected_ & std::uint32_t(c)) ? remotePosition_[i] : Vector3(0.0f);
+}
+
+void HeadsetRuntime::AddDriver(HeadPoseDriver* d) {
+    for (const auto& r : drivers_)
+        if (r.get() == d) return;
+    drivers_.emplace_back(d);
+}
+void HeadsetRuntime::RemoveDriver(HeadPoseDriver* d) {
+    std::erase_if(drivers_, [d](const Ref<HeadPoseDriver>& r) { return !r || r.get() == d; });
+}
+void HeadsetRuntime::ApplyPose(HeadPoseDriver* d) const {
+    if (!d) return;
+    Transform* t = d->transform();
+    if (d->trackPosition) t->localPosition = headPosition_;
+    if (d->trackRotation) t->localRotation = headRotation_;
+}
+
+// ---------------------------------------------------------------- facades
+
+bool HeadsetInput::Get(HeadsetButton b, HeadsetController c) { return HeadsetRuntime::Get().Get(b, c); }
+bool HeadsetInput::GetDown(HeadsetButton b, HeadsetController c) { return HeadsetRuntime::Get().GetDown(b, c); }
+bool HeadsetInput::GetUp(HeadsetButton b, HeadsetController c) { return HeadsetRuntime::Get().GetUp(b, c); }
+HeadsetController HeadsetInput::GetConnectedControllers() { return HeadsetRuntime::Get().connected(); }
+HeadsetController HeadsetInput::GetActiveController() { return HeadsetRuntime::Get().active(); }
+bool HeadsetInput::IsControllerConnected(HeadsetController c) {
+    if (c == HeadsetController::Active) return HasAny(HeadsetRuntime::Get().active());
+    return HasAny(HeadsetRuntime::Get().connected() & c);
+}
+Quaternion HeadsetInput::GetLocalControllerRotation(HeadsetController c) { return HeadsetRuntime::Get().remoteRotation(c); }
+Vector3 HeadsetInput::GetLocalControllerPosition(HeadsetController c) { return HeadsetRuntime::Get().remotePosition(c); }
+
+bool Headset::userPresent() { return HeadsetRuntime::Get().userPresent(); }
+const std::string& Headset::DeviceModel() { return HeadsetRuntime::Get().deviceModel(); }
+Vector3 Headset::headPosition() { return HeadsetRuntime::Get().headPosition(); }
+Quaternion Headset::headRotation() { return HeadsetRuntime::Get().headRotation(); }
+int Headset::cpuLevel() { return HeadsetRuntime::Get().cpuLevel; }
+int Headset::gpuLevel() { return HeadsetRuntime::Get().gpuLevel; }
+void Headset::SetCpuLevel(int level) { HeadsetRuntime::Get().cpuLevel = level; }
+void Headset::SetGpuLevel(int level) { HeadsetRuntime::Get().gpuLevel = level; }
+HeadsetScript& Headset::Script() { return HeadsetRuntime::Get().script(); }
+
+void HeadPoseDriver::OnEnable() {
+    HeadsetRuntime& rt = HeadsetRuntime::Get();
+    rt.AddDriver(this);
+    rt.ApplyPose(this);
+}
+void HeadPoseDriver::OnDisable() { HeadsetRuntime::Get().RemoveDriver(this); }
+
+KELD_REGISTER(HeadPoseDriver, Behaviour)
+    .Field("trackPosition", &HeadPoseDriver::trackPosition)
+    .Field("trackRotation", &HeadPoseDriver::trackRotation);
+
+}  // namespace keld

@@ -1,0 +1,287 @@
+#pragma once
+// The save-file package: files of tagged records in the data folder.
+//
+// A file is named by a plain file name ("Quarnel.txt"); a name with '/',
+// '\\', "..", a NUL byte, or an empty name is refused (logged, nothing
+// touched), so no file outside the data folder can be reached.
+//
+// Writing: a SaveWriter collects records in memory; Commit merges them into
+// the file by tag (a record with the same tag is replaced where it stands,
+// the others are kept, new tags follow in write order) and replaces the file
+// atomically. Until Commit nothing on disk changes. A file whose framing is
+// broken is first set aside as "<name>.corrupt-N" (logged), and the new file
+// keeps the records that could still be read.
+//
+// Reading: a SaveReader parses a file once (shared through a cache that
+// notices when the file changes) and decodes a tag on request. A missing tag
+// or one that cannot be read as the requested type reads as absent and is
+// logged once per file content.
+//
+// Save files are recognised by their content: DeleteAll removes every file
+// of the data folder that starts with a well-formed record, nothing else.
+// The package writes nothing before the first record.
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/save_codec.h"
+#include "platform/save_image.h"
+#include "platform/save_types.h"
+
+namespace keld {
+
+namespace save_detail {
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T, typename A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+}  // namespace save_detail
+
+// A type that can be saved as one value: a built-in type or a record type
+// (which needs a registered adapter at run time).
+template <typename T>
+concept SaveValue = BuiltinSaveType<T> ||
+                    (std::is_class_v<T> && !save_detail::IsVector<T>::value &&
+                     !std::same_as<T, std::string_view> && std::is_default_constructible_v<T>);
+
+// Reads the records of one save file.
+class SaveReader {
+public:
+    // Opens `file` in the data folder. A missing or unreadable file gives a
+    // reader with no records (IsOpen() false).
+    explicit SaveReader(std::string_view file);
+    // A reader over bytes already in memory; `name` is used in log lines.
+    static SaveReader FromBytes(std::string bytes, std::string name);
+
+    bool IsOpen() const { return image_ != nullptr; }
+    const std::string& file() const { return file_; }
+    // True when the file holds a well-framed record with this tag.
+    bool KeyExists(std::string_view tag) const;
+    // Every readable tag, in file order.
+    std::vector<std::string> Tags() const;
+    // The parsed file, or null when none was read.
+    const SaveFileImage* image() const { return image_.get(); }
+
+    template <SaveValue T>
+    std::optional<T> Load(std::string_view tag) const {
+        T value{};
+        if (!decodeSingle(tag, value)) return std::nullopt;
+        return value;
+    }
+
+    // Reads a record into an existing value, overwriting only the fields its
+    // adapter reads. On failure `into` is left unchanged.
+    template <SaveValue T>
+    bool LoadInto(std::string_view tag, T& into) const {
+        T copy = into;
+        if (!decodeSingle(tag, copy)) return false;
+        into = std::move(copy);
+        return true;
+    }
+
+    // An array and a list read back alike: either form is accepted.
+    template <SaveValue T>
+    std::optional<std::vector<T>> LoadArray(std::string_view tag) const {
+        return decodeCollection<T>(tag);
+    }
+    template <SaveValue T>
+    std::optional<std::vector<T>> LoadList(std::string_view tag) const {
+        return decodeCollection<T>(tag);
+    }
+
+private:
+    SaveReader() = default;
+
+    // The record to decode with `codec`, or null (logged) when there is
+    // none of that form and type.
+    template <typename T>
+    const SaveFileImage::Record* recordFor(std::string_view tag, bool collection, const save_detail::Codec<T>& codec,
+                                           const std::type_info& cppType) const {
+        if (!codec.available()) return reportUnknownType(tag, cppType);
+        return recordFor(tag, collection, codec.name(), codec.hash());
+    }
+    const SaveFileImage::Record* recordFor(std::string_view tag, bool collection, std::string_view typeName,
+                                           std::uint32_t typeHash) const;
+    const SaveFileImage::Record* reportUnknownType(std::string_view tag, const std::type_info& cppType) const;
+    void reportMalformed(std::string_view tag, std::string_view typeName) const;
+
+    template <typename T>
+    bool decodeSingle(std::string_view tag, T& into) const {
+        const save_detail::Codec<T> codec;
+        const auto* record = recordFor(tag, false, codec, typeid(T));
+        if (!record) return false;
+        SaveFieldReader reader(record->value);
+        codec.readInto(reader, into);
+        if (reader.ok() && reader.remaining() == 0) return true;
+        reportMalformed(tag, codec.name());
+        return false;
+    }
+
+    template <typename T>
+    std::optional<std::vector<T>> decodeCollection(std::string_view tag) const {
+        const save_detail::Codec<T> codec;
+        const auto* record = recordFor(tag, true, codec, typeid(T));
+        if (!record) return std::nullopt;
+        SaveFieldReader reader(record->value);
+        const std::int32_t count = reader.ReadInt();
+        // Every element takes at least one byte, which bounds the count.
+        if (reader.ok() && count >= 0 && static_cast<std::size_t>(count) <= reader.remaining()) {
+            std::vector<T> values;
+            values.reserve(static_cast<std::size_t>(count));
+            for (std::int32_t i = 0; i < count && reader.ok(); ++i) values.push_back(codec.read(reader));
+            if (reader.ok() && reader.remaining() == 0) return values;
+        }
+        reportMalformed(tag, codec.name());
+        return std::nullopt;
+    }
+
+    std::shared_ptr<const SaveFileImage> image_;
+    std::string file_;
+    mutable bool reportedMissingFile_ = false;
+};
+
+// Collects records for one save file and commits them at once.
+class SaveWriter {
+public:
+    explicit SaveWriter(std::string_view file);
+
+    // Each returns false (logged) when the value cannot be written; the
+    // writer then refuses to commit, so a save is stored whole or not at all.
+    // Writing a tag again replaces its value, keeping its first position.
+    template <SaveValue T>
+    bool Write(std::string_view tag, const T& value) {
+        const save_detail::Codec<T> codec;
+        if (!codec.available()) return refuse(tag, typeid(T));
+        SaveFieldWriter out;
+        const std::size_t lengthPosition = out.BeginRecord(tag, SaveCollection::None, codec.hash());
+        codec.write(value, out);
+        out.EndRecord(lengthPosition);
+        return add(tag, std::move(out));
+    }
+    bool Write(std::string_view tag, const char* value) { return Write(tag, std::string(value ? value : "")); }
+    bool Write(std::string_view tag, std::string_view value) { return Write(tag, std::string(value)); }
+
+    template <SaveValue T>
+    bool WriteArray(std::string_view tag, const std::vector<T>& values) {
+        return writeCollection(tag, values, SaveCollection::Array);
+    }
+    template <SaveValue T>
+    bool WriteList(std::string_view tag, const std::vector<T>& values) {
+        return writeCollection(tag, values, SaveCollection::List);
+    }
+
+    // Merges the records into the file and replaces it atomically. Without
+    // `flush` the data is not synced to the disk (faster; still atomic for
+    // a crash of the process, not for a power cut). The records stay in the
+    // writer. False (logged) when nothing was written.
+    bool Commit(bool flush = true);
+
+    // The bytes Commit writes when the file holds `existing` (null: no file).
+    std::string MergedWith(const SaveFileImage* existing) const;
+
+    const std::string& file() const { return file_; }
+    std::size_t RecordCount() const { return records_.size(); }
+    bool failed() const { return failed_; }
+
+private:
+    struct Record {
+        std::string tag;
+        std::string bytes;
+    };
+
+    template <typename T>
+    bool writeCollection(std::string_view tag, const std::vector<T>& values, SaveCollection collection) {
+        const save_detail::Codec<T> codec;
+        if (!codec.available()) return refuse(tag, typeid(T));
+        SaveFieldWriter out;
+        const std::size_t lengthPosition = out.BeginRecord(tag, collection, codec.hash());
+        out.WriteInt(static_cast<std::int32_t>(values.size()));
+        bool emptyElement = false;
+        for (const auto& value : values) {
+            const std::size_t before = out.size();
+            codec.write(static_cast<const T&>(value), out);
+            emptyElement |= out.size() == before;
+        }
+        out.EndRecord(lengthPosition);
+        if (values.size() > static_cast<std::size_t>(INT32_MAX) || emptyElement) out.Fail();
+        return add(tag, std::move(out));
+    }
+
+    bool add(std::string_view tag, SaveFieldWriter&& out);
+    bool refuse(std::string_view tag, const std::type_info& cppType);
+
+    std::string file_;
+    bool nameOk_ = false;
+    bool failed_ = false;
+    std::deque<Record> records_;  // a deque keeps the tags in place for the index
+    std::unordered_map<std::string_view, std::size_t> byTag_;
+};
+
+// One-call forms, and the operations on whole files.
+class SaveFile {
+public:
+    // True for a plain file name that stays inside the data folder.
+    static bool IsValidName(std::string_view file);
+    static std::filesystem::path PathOf(std::string_view file);
+
+    static bool FileExists(std::string_view file);
+    static bool KeyExists(std::string_view tag, std::string_view file);
+
+    template <SaveValue T>
+    static bool Save(std::string_view tag, const T& value, std::string_view file) {
+        SaveWriter writer(file);
+        return writer.Write(tag, value) && writer.Commit();
+    }
+    static bool Save(std::string_view tag, const char* value, std::string_view file) {
+        return Save(tag, std::string(value ? value : ""), file);
+    }
+    static bool Save(std::string_view tag, std::string_view value, std::string_view file) {
+        return Save(tag, std::string(value), file);
+    }
+    template <SaveValue T>
+    static bool SaveArray(std::string_view tag, const std::vector<T>& values, std::string_view file) {
+        SaveWriter writer(file);
+        return writer.WriteArray(tag, values) && writer.Commit();
+    }
+    template <SaveValue T>
+    static bool SaveList(std::string_view tag, const std::vector<T>& values, std::string_view file) {
+        SaveWriter writer(file);
+        return writer.WriteList(tag, values) && writer.Commit();
+    }
+
+    template <SaveValue T>
+    static std::optional<T> Load(std::string_view tag, std::string_view file) {
+        return SaveReader(file).Load<T>(tag);
+    }
+    template <SaveValue T>
+    static bool LoadInto(std::string_view tag, T& into, std::string_view file) {
+        return SaveReader(file).LoadInto(tag, into);
+    }
+    template <SaveValue T>
+    static std::optional<std::vector<T>> LoadArray(std::string_view tag, std::string_view file) {
+        return SaveReader(file).LoadArray<T>(tag);
+    }
+    template <SaveValue T>
+    static std::optional<std::vector<T>> LoadList(std::string_view tag, std::string_view file) {
+        return SaveReader(file).LoadList<T>(tag);
+    }
+
+    // Deletes one save file; false when it was not there or could not go.
+    static bool DeleteFile(std::string_view file);
+    // Deletes every save file of the data folder (every regular file that
+    // starts with a well-formed record); returns how many went.
+    static int DeleteAll();
+    // Forgets every parsed file (tests that change files behind its back).
+    static void DropCache();
+};
+
+}  // namespace keld

@@ -1,0 +1,87 @@
+// Whole-file replacement used by the save files and the preference store.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "platform/atomic_file.h"
+#include "platform/data_folder_fixture.h"
+
+namespace keld {
+namespace {
+
+class SaveFileAtomicWrite : public test::DataFolderTest {};
+
+TEST_F(SaveFileAtomicWrite, CreatesAndReplacesLeavingNoTemporaryFile) {
+    for (const bool flush : {true, false}) {
+        ASSERT_TRUE(WriteFileAtomically(at("f"), "first", nullptr, flush));
+        EXPECT_EQ(read("f"), "first");
+        ASSERT_TRUE(WriteFileAtomically(at("f"), std::string("se\0cond", 7), nullptr, flush));
+        EXPECT_EQ(read("f"), std::string("se\0cond", 7));
+        ASSERT_TRUE(WriteFileAtomically(at("f"), "", nullptr, flush));
+        EXPECT_EQ(read("f"), "");
+        EXPECT_EQ(entries(), std::vector<std::string>{"f"});
+    }
+}
+
+TEST_F(SaveFileAtomicWrite, FailureKeepsTheTargetAndRemovesTheTemporaryFile) {
+    // The target is a folder: the rename fails at the very end.
+    std::filesystem::create_directory(at("dir"));
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(at("dir"), "x", &error));
+    EXPECT_NE(error.find("cannot replace"), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(at("dir")));
+
+    // The disk "fills up" halfway through the data.
+    write("f", "old content");
+    const int status = runInChild([this] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string why;
+        return !WriteFileAtomically(at("f"), std::string(100, 'n'), &why) && why.find("cannot write") == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read("f"), "old content");
+
+    // The folder is gone.
+    EXPECT_FALSE(WriteFileAtomically(at("missing") / "f", "x", &error));
+    EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+    EXPECT_EQ(entries(), (std::vector<std::string>{"dir", "f"}));
+}
+
+TEST_F(SaveFileAtomicWrite, LeftoversOfDeadWritersAreRemoved) {
+    // A process that has ended, and one that still runs (the test runner's parent).
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    write(".f.tmp-" + std::to_string(ended) + "-1", "half");
+    write(".f.tmp-" + std::to_string(::getppid()) + "-1", "being written");
+    write(".g.tmp-" + std::to_string(ended) + "-1", "another target's");
+    write(".f.tmp-junk", "not a temporary file name");
+
+    ASSERT_TRUE(WriteFileAtomically(at("f"), "new"));
+    EXPECT_EQ(entries(), (std::vector<std::string>{".f.tmp-" + std::to_string(::getppid()) + "-1", ".f.tmp-junk",
+                                                   ".g.tmp-" + std::to_string(ended) + "-1", "f"}));
+}
+
+TEST_F(SaveFileAtomicWrite, ReadWholeFileOnlyReadsRegularFiles) {
+    write("f", std::string(200000, 'z'));
+    EXPECT_EQ(ReadWholeFile(at("f")), std::string(200000, 'z'));
+    EXPECT_EQ(ReadWholeFile(at("missing")), std::nullopt);
+    EXPECT_EQ(ReadWholeFile(folder()), std::nullopt);
+}
+
+TEST_F(SaveFileAtomicWrite, SetFileAsideTakesTheNextFreeName) {
+    write("f", "one");
+    write("f.corrupt-2", "taken");
+    EXPECT_EQ(SetFileAside(at("f")), at("f.corrupt-1"));
+    write("f", "two");
+    EXPECT_EQ(SetFileAside(at("f")), at("f.corrupt-3"));
+    EXPECT_EQ(read("f.corrupt-1"), "one");
+    EXPECT_EQ(read("f.corrupt-2"), "taken");
+    EXPECT_EQ(read("f.corrupt-3"), "two");
+    EXPECT_EQ(SetFileAside(at("f")), std::nullopt) << "nothing left to set aside";
+}
+
+}  // namespace
+}  // namespace keld

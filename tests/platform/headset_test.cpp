@@ -1,0 +1,159 @@
+#include "platform/headset.h"
+
+#include <string>
+#include <vector>
+
+#include "support/engine_fixture.h"
+
+namespace keld {
+namespace {
+
+using HeadsetTest = test::EngineTest;
+using B = HeadsetButton;
+using C = HeadsetController;
+
+TEST_F(HeadsetTest, ButtonStatesFollowTheScriptFrameByFrame) {
+    engine->BeginScene("Input");
+    engine->EndScene();
+    HeadsetScript& script = Headset::Script();
+    script.Connect(C::RightRemote);
+
+    struct Row {
+        const char* script;  // P press, R release, in order, before the frame
+        bool held, down, up;
+    };
+    const Row rows[] = {
+        {"", false, false, false},
+        {"P", true, true, false},   // down for exactly one frame
+        {"", true, false, false},   // then held
+        {"R", false, false, true},  // up for one frame
+        {"", false, false, false},
+        {"PR", false, true, true},  // a click between two frames: down and up together
+        {"", false, false, false},
+        {"P", true, true, false},
+        {"RP", true, true, true},   // released and pressed again
+        {"P", true, false, false},  // pressing a held button changes nothing
+        {"R", false, false, true},
+        {"R", false, false, false},  // releasing a free button changes nothing
+    };
+    int frame = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE("frame " + std::to_string(frame++) + " after \"" + r.script + "\"");
+        for (const char* c = r.script; *c; ++c) {
+            if (*c == 'P') script.Press(B::Trigger);
+            else script.Release(B::Trigger);
+        }
+        Frame();
+        EXPECT_EQ(HeadsetInput::Get(B::Trigger), r.held);
+        EXPECT_EQ(HeadsetInput::GetDown(B::Trigger), r.down);
+        EXPECT_EQ(HeadsetInput::GetUp(B::Trigger), r.up);
+        EXPECT_EQ(HeadsetInput::GetDown(B::Any), r.down);
+        EXPECT_FALSE(HeadsetInput::GetDown(B::One)) << "other buttons stay untouched";
+    }
+}
+
+TEST_F(HeadsetTest, ActiveControllerConnectionsAndPoses) {
+    engine->BeginScene("Controllers");
+    engine->EndScene();
+    HeadsetScript& script = Headset::Script();
+    Frame();
+    EXPECT_EQ(HeadsetInput::GetConnectedControllers(), C::Touch);
+    EXPECT_EQ(HeadsetInput::GetActiveController(), C::Touch);
+
+    script.Connect(C::RightRemote);
+    script.SetRemotePose(C::RightRemote, {0.2f, -0.3f, 0.4f}, Euler(0, 90, 0));
+    EXPECT_FALSE(HeadsetInput::IsControllerConnected(C::RightRemote)) << "shows at the next sample";
+    Frame();
+    EXPECT_TRUE(HeadsetInput::IsControllerConnected(C::RightRemote));
+    EXPECT_TRUE(HeadsetInput::IsControllerConnected(C::Remotes));
+    EXPECT_FALSE(HeadsetInput::IsControllerConnected(C::LeftRemote));
+    EXPECT_EQ(HeadsetInput::GetActiveController(), C::RightRemote);
+    EXPECT_EQ(HeadsetInput::GetLocalControllerPosition(C::RightRemote), Vector3(0.2f, -0.3f, 0.4f));
+    EXPECT_NEAR(glm::length(HeadsetInput::GetLocalControllerRotation(C::RightRemote) * kForward - kRight), 0.0f, 1e-5f);
+    EXPECT_EQ(HeadsetInput::GetLocalControllerPosition(C::LeftRemote), Vector3(0.0f)) << "not connected";
+
+    script.Connect(C::LeftRemote);
+    Frame();
+    EXPECT_EQ(HeadsetInput::GetActiveController(), C::LeftRemote) << "left before right";
+    script.SetActiveController(C::RightRemote);
+    Frame();
+    EXPECT_EQ(HeadsetInput::GetActiveController(), C::RightRemote);
+
+    // Presses land on the controller they name; reads default to the active one.
+    script.Press(B::One, C::Touch);
+    script.Press(B::Trigger);
+    Frame();
+    EXPECT_FALSE(HeadsetInput::GetDown(B::One));
+    EXPECT_TRUE(HeadsetInput::GetDown(B::One, C::Touch));
+    EXPECT_TRUE(HeadsetInput::Get(B::Trigger, C::RightRemote));
+    EXPECT_FALSE(HeadsetInput::Get(B::Trigger, C::LeftRemote));
+    EXPECT_TRUE(HeadsetInput::Get(B::Trigger | B::One, C::All));
+
+    // Losing the chosen remote falls back to the automatic choice and its buttons go quiet.
+    script.Disconnect(C::RightRemote);
+    Frame();
+    EXPECT_EQ(HeadsetInput::GetActiveController(), C::LeftRemote);
+    EXPECT_FALSE(HeadsetInput::Get(B::Trigger, C::RightRemote));
+    script.Disconnect(C::All);
+    Frame();
+    EXPECT_EQ(HeadsetInput::GetActiveController(), C::None);
+    EXPECT_FALSE(HeadsetInput::Get(B::Any));
+    script.Press(B::One);
+    EXPECT_TRUE(LogContains("no controller to press a button on"));
+}
+
+TEST_F(HeadsetTest, RemovingTheHeadsetIsAnnouncedOnce) {
+    engine->BeginScene("Presence");
+    engine->EndScene();
+    std::vector<std::string> heard;
+    const int removed = HeadsetEvents::HeadsetRemoved.AddListener([&] { heard.push_back("removed"); });
+    const int putOn = HeadsetEvents::HeadsetPutOn.AddListener([&] { heard.push_back("put on"); });
+    HeadsetScript& script = Headset::Script();
+
+    Frame();
+    EXPECT_TRUE(Headset::userPresent());
+    script.RemoveHeadset();
+    EXPECT_TRUE(heard.empty()) << "raised by the next sample";
+    Frame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"removed"}));
+    EXPECT_FALSE(Headset::userPresent());
+    Frame();
+    script.RemoveHeadset();
+    Frame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"removed"})) << "already off";
+    script.PutOnHeadset();
+    Frame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"removed", "put on"}));
+    EXPECT_TRUE(Headset::userPresent());
+    script.RemoveHeadset();
+    script.PutOnHeadset();
+    Frame();
+    EXPECT_EQ(heard.size(), 2u) << "off and on between two frames cancel out";
+
+    HeadsetEvents::HeadsetRemoved.RemoveListener(removed);
+    HeadsetEvents::HeadsetPutOn.RemoveListener(putOn);
+}
+
+TEST_F(HeadsetTest, HeadPoseDriverMovesItsTransformWithTheHead) {
+    engine->BeginScene("Head");
+    GameObject* rig = GameObject::Create("Rig");
+    rig->transform()->SetPosition({10, 0, 0});
+    auto* driver = GameObject::Create("Camera", rig->transform())->AddComponent<HeadPoseDriver>();
+    engine->EndScene();
+
+    Headset::Script().SetHeadPose({0, 1.6f, 0}, Euler(20, 30, 0));
+    Frame();
+    Transform* cam = driver->transform();
+    EXPECT_EQ(cam->localPosition, Vector3(0, 1.6f, 0));
+    EXPECT_NEAR(Angle(cam->localRotation, Euler(20, 30, 0)), 0.0f, 1e-3f);
+    EXPECT_EQ(cam->position(), Vector3(10, 1.6f, 0));
+
+    driver->trackPosition = false;
+    Headset::Script().SetHeadPose({0, 1.0f, 0}, kIdentityRotation);
+    Frame();
+    EXPECT_EQ(cam->localPosition, Vector3(0, 1.6f, 0));
+    EXPECT_NEAR(Angle(cam->localRotation, kIdentityRotation), 0.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace keld

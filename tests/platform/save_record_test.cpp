@@ -1,0 +1,277 @@
+// Record layout, type hashes, value round trips and merging by tag.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "platform/data_folder_fixture.h"
+#include "platform/save_file.h"
+#include "platform/save_test_types.h"
+
+namespace keld {
+namespace {
+
+using test::Bytes;
+using test::SaveTestItem;
+
+std::string le32(std::uint32_t v) { return Bytes({int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24)}); }
+
+// Reference values come from a separate implementation of the hash (not
+// this code base), checked by hand for "A".
+TEST(SaveFileTypeHash, MatchesReferenceValues) {
+    const struct {
+        const char* name;
+        std::uint32_t hash;
+    } cases[] = {
+        {"", 0x00000000},
+        {"A", 0x9D8DCDF0},                 // one unit: only the leftover step
+        {"AB", 0x6D4D1696},                // one pair, no leftover
+        {"System.Boolean", 0xAD4D7C9C},    // 14 units
+        {"System.Int32", 0xE2A80856},      // 12 units
+        {"System.String", 0xFDE9F1EE},     // 13 units: pairs and a leftover
+        {"System.Single", 0x6E3ED76B},
+        {"SaveConversation", 0xE0FF51C7},
+        {"InventoryItem", 0xE628260E},
+        {"KeldSaveObject", 0x2F7F0E10},
+        {"\xC3\xA9t\xC3\xA9", 0xCE0122A6},  // "été": one unit per letter, not per byte
+        {"\xF0\x9F\x98\x80", 0xEEEBCE84},   // U+1F600: a surrogate pair
+    };
+    for (const auto& c : cases) EXPECT_EQ(SaveTypeHash(c.name), c.hash) << '"' << c.name << '"';
+}
+
+class SaveFileRecord : public test::DataFolderTest {};
+
+TEST_F(SaveFileRecord, UsingNewSaveMethodIsByteExact) {
+    ASSERT_TRUE(SaveFile::Save("UsingNewSaveMethod", true, "Quarnel.txt"));
+    const std::string expected = Bytes({0x7E, 18}) + "UsingNewSaveMethod" + Bytes({7, 0, 0, 0}) + Bytes({0xFF}) +
+                                 le32(0xAD4D7C9C) + Bytes({0x01, 0x7B});
+    EXPECT_EQ(read("Quarnel.txt"), expected);
+}
+
+TEST_F(SaveFileRecord, ValueEncodingsAreByteExact) {
+    SaveWriter writer("f.txt");
+    writer.Write("i", -2);
+    writer.Write("f", -3.25f);
+    writer.Write("s", "h\xC3\xA9");
+    writer.WriteArray("a", std::vector<bool>{true, false});
+    writer.WriteList("l", std::vector<std::string>{"x", ""});
+    writer.Write("r", SaveTestItem{true, 258, "x"});
+    const std::string head = Bytes({0x7E, 1});
+    const std::string expected =
+        head + "i" + le32(10) + Bytes({0xFF}) + le32(SaveTypeHash("System.Int32")) + Bytes({0xFE, 0xFF, 0xFF, 0xFF, 0x7B}) +
+        head + "f" + le32(10) + Bytes({0xFF}) + le32(SaveTypeHash("System.Single")) + le32(0xC0500000) + Bytes({0x7B}) +
+        head + "s" + le32(10) + Bytes({0xFF}) + le32(SaveTypeHash("System.String")) + Bytes({3, 'h', 0xC3, 0xA9, 0x7B}) +
+        head + "a" + le32(13) + Bytes({0x51, 0xFF}) + le32(SaveTypeHash("System.Boolean")) + le32(2) +
+        Bytes({1, 0, 0x7B}) +
+        head + "l" + le32(14) + Bytes({0x53, 0xFF}) + le32(SaveTypeHash("System.String")) + le32(2) +
+        Bytes({1, 'x', 0, 0x7B}) +
+        head + "r" + le32(11) + Bytes({0xFF}) + le32(SaveTypeHash("SaveTestItem")) + Bytes({1, 2, 1, 0, 0, 0x7B});
+    EXPECT_EQ(writer.MergedWith(nullptr), expected);
+}
+
+TEST_F(SaveFileRecord, TagLengthPrefixCountsUtf8Bytes) {
+    const struct {
+        std::string tag;
+        std::string prefix;
+    } cases[] = {
+        {"", Bytes({0x00})},
+        {std::string(127, 't'), Bytes({0x7F})},
+        {std::string(128, 't'), Bytes({0x80, 0x01})},
+        {std::string(16383, 't'), Bytes({0xFF, 0x7F})},
+        {std::string(16384, 't'), Bytes({0x80, 0x80, 0x01})},
+        {[] { std::string s; for (int i = 0; i < 64; ++i) s += "\xC3\xA9"; return s; }(), Bytes({0x80, 0x01})},
+    };
+    for (const auto& c : cases) {
+        SaveWriter writer("t.txt");
+        writer.Write(c.tag, 7);
+        const std::string bytes = writer.MergedWith(nullptr);
+        EXPECT_EQ(bytes.substr(1, c.prefix.size()), c.prefix) << c.tag.size() << " bytes";
+        EXPECT_EQ(bytes.substr(1 + c.prefix.size(), c.tag.size()), c.tag);
+        EXPECT_EQ(SaveReader::FromBytes(bytes, "t.txt").Load<int>(c.tag), 7) << c.tag.size() << " bytes";
+    }
+}
+
+// ---- Round trips ----
+
+template <typename T>
+void expectSame(const T& a, const T& b) {
+    if constexpr (std::is_same_v<T, float>)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b)) << a << " vs " << b;
+    else
+        EXPECT_EQ(a, b);
+}
+
+template <typename T>
+void expectSame(const std::vector<T>& a, const std::vector<T>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) expectSame<T>(a[i], b[i]);
+}
+
+template <typename T>
+void roundTrip(const std::vector<T>& values) {
+    SCOPED_TRACE(testing::Message() << "values of " << save_detail::Codec<T>().name());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_TRUE(SaveFile::Save("v" + std::to_string(i), values[i], "round.txt"));
+    const std::vector<T> none;
+    const std::vector<T> one(values.begin(), values.begin() + 1);
+    ASSERT_TRUE(SaveFile::SaveArray("array0", none, "round.txt"));
+    ASSERT_TRUE(SaveFile::SaveArray("array1", one, "round.txt"));
+    ASSERT_TRUE(SaveFile::SaveArray("arrayN", values, "round.txt"));
+    ASSERT_TRUE(SaveFile::SaveList("list0", none, "round.txt"));
+    ASSERT_TRUE(SaveFile::SaveList("listN", values, "round.txt"));
+
+    SaveFile::DropCache();  // read back from the disk
+    SaveReader reader("round.txt");
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto loaded = reader.Load<T>("v" + std::to_string(i));
+        ASSERT_TRUE(loaded.has_value()) << i;
+        expectSame<T>(*loaded, values[i]);
+    }
+    for (const auto& [tag, expected] : {std::pair{"array0", none}, {"array1", one}, {"arrayN", values}}) {
+        const auto loaded = reader.LoadArray<T>(tag);
+        ASSERT_TRUE(loaded.has_value()) << tag;
+        expectSame(*loaded, expected);
+    }
+    for (const auto& [tag, expected] : {std::pair{"list0", none}, {"listN", values}}) {
+        const auto loaded = reader.LoadList<T>(tag);
+        ASSERT_TRUE(loaded.has_value()) << tag;
+        expectSame(*loaded, expected);
+    }
+    std::filesystem::remove(SaveFile::PathOf("round.txt"));
+}
+
+TEST_F(SaveFileRecord, EveryValueTypeRoundTrips) {
+    roundTrip<bool>({true, false, true});
+    roundTrip<int>({-5, 0, 1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
+    roundTrip<float>({0.1f, -3.25f, 1e-8f, -0.0f, std::numeric_limits<float>::denorm_min(),
+                      std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()});
+    roundTrip<std::string>({"True", "", "h\xC3\xA9llo \xE2\x9C\x93", std::string("nul\0inside", 10),
+                            std::string(300, 'x')});
+    roundTrip<SaveTestItem>({{true, 12, "authored"}, {false, -1, "authored"}, {true, 0, "authored"}});
+    EXPECT_TRUE(LogLines().empty()) << LogLines().front().text;
+}
+
+TEST_F(SaveFileRecord, RecordTypeReadsOnlyItsAdapterFields) {
+    ASSERT_TRUE(SaveFile::Save("item", SaveTestItem{true, 5, "saved title"}, "r.txt"));
+    EXPECT_EQ(SaveFile::Load<SaveTestItem>("item", "r.txt"), (SaveTestItem{true, 5, "authored"}));
+
+    SaveTestItem scene{false, 0, "from the scene"};
+    ASSERT_TRUE(SaveFile::LoadInto("item", scene, "r.txt"));
+    EXPECT_EQ(scene, (SaveTestItem{true, 5, "from the scene"}));
+
+    // A failed read leaves the record untouched.
+    SaveTestItem untouched{false, 3, "kept"};
+    EXPECT_FALSE(SaveFile::LoadInto("missing", untouched, "r.txt"));
+    EXPECT_EQ(untouched, (SaveTestItem{false, 3, "kept"}));
+}
+
+// ---- Types must match ----
+
+TEST_F(SaveFileRecord, WrongTypeOrFormReadsAsAbsentAndIsLoggedOnce) {
+    SaveWriter writer("m.txt");
+    writer.Write("int", 1);
+    writer.WriteArray("bools", std::vector<bool>{true});
+    writer.WriteList("items", std::vector<SaveTestItem>{{true, 1, ""}});
+    ASSERT_TRUE(writer.Commit(false));
+
+    SaveReader reader("m.txt");
+    ClearLog();
+    EXPECT_FALSE(reader.Load<bool>("int"));
+    EXPECT_FALSE(reader.Load<float>("int"));  // same width, other type
+    EXPECT_FALSE(reader.LoadArray<int>("int"));
+    EXPECT_EQ(LogLines().size(), 1u) << "one line per unreadable tag";
+    EXPECT_TRUE(LogContains("\"int\" holds another type than System.Boolean"));
+
+    EXPECT_FALSE(reader.Load<bool>("bools"));
+    EXPECT_FALSE(reader.LoadArray<int>("bools"));
+    EXPECT_FALSE(reader.LoadList<bool>("items"));
+    EXPECT_FALSE(reader.Load<SaveTestItem>("items"));
+    EXPECT_EQ(LogLines().size(), 3u);
+
+    // The right type still reads; arrays and lists read back alike.
+    EXPECT_EQ(reader.Load<int>("int"), 1);
+    EXPECT_EQ(reader.LoadList<bool>("bools"), std::vector<bool>{true});
+    EXPECT_EQ(reader.LoadArray<SaveTestItem>("items")->size(), 1u);
+
+    EXPECT_FALSE(reader.Load<int>("absent"));
+    EXPECT_TRUE(LogContains("has no readable record \"absent\""));
+}
+
+TEST_F(SaveFileRecord, UnregisteredTypeIsRefusedAndNothingIsCommitted) {
+    struct Unregistered {
+        int x = 0;
+    };
+    ASSERT_TRUE(SaveFile::Save("kept", 1, "u.txt"));
+    const std::string before = read("u.txt");
+
+    SaveWriter writer("u.txt");
+    EXPECT_TRUE(writer.Write("kept", 2));
+    EXPECT_FALSE(writer.Write("odd", Unregistered{}));
+    EXPECT_FALSE(writer.Commit());
+    EXPECT_EQ(read("u.txt"), before);
+    EXPECT_TRUE(hasErrorContaining("no save type is registered"));
+    EXPECT_FALSE(SaveFile::Load<Unregistered>("kept", "u.txt"));
+}
+
+// ---- Merging by tag ----
+
+TEST_F(SaveFileRecord, CommitMergesByTagKeepingWriteOrder) {
+    SaveWriter first("s.txt");
+    first.Write("A", 1);
+    first.Write("B", std::string("b"));
+    first.Write("C", true);
+    ASSERT_TRUE(first.Commit());
+
+    SaveWriter second("s.txt");
+    second.Write("D", 4);
+    second.Write("B", 22);  // replaced where it stands, with another type
+    second.Write("E", 5);
+    second.Write("D", 44);  // written twice: the last value, the first position
+    ASSERT_TRUE(second.Commit());
+
+    SaveFile::DropCache();
+    SaveReader reader("s.txt");
+    EXPECT_EQ(reader.Tags(), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+    EXPECT_EQ(reader.Load<int>("A"), 1);
+    EXPECT_EQ(reader.Load<int>("B"), 22);
+    EXPECT_EQ(reader.Load<bool>("C"), true);
+    EXPECT_EQ(reader.Load<int>("D"), 44);
+    EXPECT_EQ(reader.Load<int>("E"), 5);
+    EXPECT_TRUE(reader.image()->complete());
+
+    // The same save again changes no byte.
+    const std::string bytes = read("s.txt");
+    ASSERT_TRUE(second.Commit());
+    EXPECT_EQ(read("s.txt"), bytes);
+}
+
+TEST_F(SaveFileRecord, ReaderSeesEveryChangeOfTheFile) {
+    ASSERT_TRUE(SaveFile::Save("n", 1, "c.txt"));
+    const SaveReader a("c.txt");
+    const SaveReader b("c.txt");
+    EXPECT_EQ(a.image(), b.image()) << "an unchanged file is parsed once";
+
+    // Replaced by someone else: a new file.
+    SaveWriter other("other.txt");
+    other.Write("n", 2);
+    write("c.txt", other.MergedWith(nullptr));
+    EXPECT_EQ(SaveFile::Load<int>("n", "c.txt"), 2);
+
+    // Rewritten in place, same size.
+    other.Write("n", 3);
+    {
+        std::FILE* f = std::fopen(at("c.txt").c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        const std::string bytes = other.MergedWith(nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(SaveFile::Load<int>("n", "c.txt"), 3);
+
+    // The reader made before keeps the content it was opened on.
+    EXPECT_EQ(a.Load<int>("n"), 1);
+}
+
+}  // namespace
+}  // namespace keld
