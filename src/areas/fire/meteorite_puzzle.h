@@ -1,0 +1,18 @@
+#pragma once
+// The meteorite cannon station.
+// Least form for the pointer module's cannon test and the quest engine's old-save rules; the rest comes with its own step.
+#include "platform/scene_object.h"
+
+namespace keld {
+
+class MeteoritePuzzle : public Behaviour {
+public:
+    static Ref<MeteoritePuzzle> Instance;
+
+    bool isFixed = false;
+    bool insideCannon = false;
+
+    void Awake() override;
+};
+
+}  // namespace keld

@@ -1,0 +1,9 @@
+#include "progress/characters/npc.h"
+
+#include "platform/registry.h"
+
+namespace keld {
+
+KELD_REGISTER(NPC, Behaviour).Field("conversationsFinished", &NPC::conversationsFinished);
+
+}  // namespace keld

@@ -1,0 +1,9 @@
+#include "progress/inventory/world_item.h"
+
+#include "platform/registry.h"
+
+namespace keld {
+
+KELD_REGISTER(WorldItem, Behaviour);
+
+}  // namespace keld

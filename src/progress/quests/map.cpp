@@ -1,0 +1,11 @@
+#include "progress/quests/map.h"
+
+#include "platform/registry.h"
+
+namespace keld {
+
+void Map::ChangeImageActiveState(const std::string& /*imageName*/, bool /*state*/) {}
+
+KELD_REGISTER(Map, Behaviour);
+
+}  // namespace keld
