@@ -23,6 +23,17 @@ public:
         corners[2] = t->TransformPoint(Vector3(h.x, h.y, 0.0f));
         corners[3] = t->TransformPoint(Vector3(h.x, -h.y, 0.0f));
     }
+
+    // The tint that buttons cross-fade toward, recorded as asked: the target
+    // (its alpha only with useAlpha), over `duration` seconds.
+    Color crossFadeColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float crossFadeDuration = 0.0f;
+    bool crossFadeIgnoresTimeScale = false;
+    void CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha) {
+        crossFadeColor = Color{target.r, target.g, target.b, useAlpha ? target.a : crossFadeColor.a};
+        crossFadeDuration = duration;
+        crossFadeIgnoresTimeScale = ignoreTimeScale;
+    }
 };
 
 }  // namespace keld

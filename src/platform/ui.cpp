@@ -19,6 +19,17 @@ KELD_REGISTER(CanvasGroup, Component)
     .Field("interactable", &CanvasGroup::interactable)
     .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
 KELD_REGISTER(Canvas, Behaviour).Field("sortingOrder", &Canvas::sortingOrder);
-KELD_REGISTER(Button, Behaviour).Field("interactable", &Button::interactable).Field("onClick", &Button::onClick);
+KELD_REGISTER(ColorBlock, void)
+    .Field("normalColor", &ColorBlock::normalColor)
+    .Field("highlightedColor", &ColorBlock::highlightedColor)
+    .Field("pressedColor", &ColorBlock::pressedColor)
+    .Field("disabledColor", &ColorBlock::disabledColor)
+    .Field("colorMultiplier", &ColorBlock::colorMultiplier)
+    .Field("fadeDuration", &ColorBlock::fadeDuration);
+KELD_REGISTER(Button, Behaviour)
+    .Field("interactable", &Button::interactable)
+    .Field("onClick", &Button::onClick)
+    .Field("targetGraphic", &Button::targetGraphic)
+    .Field("colors", &Button::colors);
 
 }  // namespace keld

@@ -53,10 +53,24 @@ public:
     int sortingOrder = 0;
 };
 
+// The tints of a button's states and the time of a change between them.
+struct ColorBlock {
+    KELD_RECORD;
+    Color normalColor{1.0f, 1.0f, 1.0f, 1.0f};
+    Color highlightedColor{0.96f, 0.96f, 0.96f, 1.0f};
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    float colorMultiplier = 1.0f;
+    float fadeDuration = 0.1f;
+};
+
 class Button : public Behaviour {
 public:
     bool interactable = true;
     SceneEvent onClick;
+    // The graphic the button tints (its image).
+    Ref<Graphic> targetGraphic;
+    ColorBlock colors;
 };
 
 }  // namespace keld

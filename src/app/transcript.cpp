@@ -1,0 +1,265 @@
+#include "app/transcript.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "frame/game_controller.h"
+#include "frame/vr_camera_fade.h"
+#include "platform/engine.h"
+#include "platform/headset.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "platform/save_file.h"
+#include "platform/ui.h"
+#include "progress/inventory/hint_object.h"
+#include "progress/inventory/inventory_controller.h"
+#include "progress/quests/quest_manager.h"
+
+namespace keld {
+namespace app {
+namespace {
+
+// Counts the scene loads of its engine: every load, and every scene begun
+// in code, unloads the scene before it.
+class SceneWatch : public EngineSystem {
+public:
+    void SceneUnloaded(Scene&) override { ++loads; }
+    std::uint64_t loads = 0;
+};
+
+std::string Quote(const std::string& text) { return "\"" + OneLine(text) + "\""; }
+
+std::string TextOf(const Ref<Text>& text) { return text ? text->text : std::string(); }
+
+constexpr const char* kDeathPrefix = "You Died!\n";
+constexpr double kSearchInterval = 1.0;  // seconds of game time between searches for missing components
+
+}  // namespace
+
+std::string OneLine(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+Transcript::Transcript(Sink sink) : sink_(std::move(sink)) {}
+
+Transcript::~Transcript() {
+    if (announcements_) {
+        VRCameraFade::OnFadeStarted.RemoveListener(fadeStarted_);
+        VRCameraFade::OnFadeComplete.RemoveListener(fadeComplete_);
+        GameController::OnMessageShown.RemoveListener(messageShown_);
+        GameController::OnMessageCleared.RemoveListener(messageCleared_);
+    }
+    if (saves_) SaveFile::SetCommitListener({});
+}
+
+void Transcript::ListenToAnnouncements() {
+    if (announcements_) return;
+    announcements_ = true;
+    fadeStarted_ = VRCameraFade::OnFadeStarted.AddListener([this](VRCameraFade*, bool fadeIn, float duration) {
+        Say(std::string(fadeIn ? "Fade in " : "Fade out ") + FloatToText(duration) + "s");
+    });
+    fadeComplete_ = VRCameraFade::OnFadeComplete.AddListener(
+        [this](VRCameraFade*, bool fadeIn) { Say(fadeIn ? "Fade in done" : "Fade out done"); });
+    messageShown_ = GameController::OnMessageShown.AddListener(
+        [this](const std::string& text) { Say("Message " + Quote(text)); });
+    messageCleared_ = GameController::OnMessageCleared.AddListener([this] { Say("Message cleared"); });
+}
+
+void Transcript::ListenToSaves() {
+    if (saves_) return;
+    saves_ = true;
+    SaveFile::SetCommitListener([this](const std::string& file) {
+        if (std::find(savedFiles_.begin(), savedFiles_.end(), file) == savedFiles_.end()) savedFiles_.push_back(file);
+    });
+}
+
+void Transcript::Poll() {
+    PollHeadset();
+    PollSaves();
+    if (!Engine::HasCurrent()) return;
+    const bool loaded = PollSceneLoad();
+    PollDeath();
+    PollBag(loaded);
+    PollHint();
+    PollQuests();
+}
+
+bool Transcript::PollSceneLoad() {
+    Engine& engine = Engine::Current();
+    const std::uint64_t loads = engine.GetSystem<SceneWatch>().loads;
+    if (polled_ && loads == loadsSeen_) {
+        if ((!hub_ || !bag_ || !hint_) && engine.time() >= nextSearch_) FindWatched();
+        return false;
+    }
+    polled_ = true;
+    loadsSeen_ = loads;
+    Say("Scene '" + engine.activeScene().name() + "' loaded");
+    // Everything seen from here on belongs to the new scene.
+    dead_.reset();
+    bagState_.reset();
+    hintState_.reset();
+    questsState_.reset();
+    FindWatched();
+    return true;
+}
+
+void Transcript::FindWatched() {
+    if (!hub_) hub_ = FindObjectOfType<GameController>(true);
+    if (!bag_) bag_ = FindObjectOfType<InventoryController>(true);
+    if (!hint_) hint_ = FindObjectOfType<HintObject>(true);
+    nextSearch_ = Engine::Current().time() + kSearchInterval;
+}
+
+void Transcript::PollSaves() {
+    for (const std::string& file : savedFiles_) Say("Saved " + file);
+    savedFiles_.clear();
+}
+
+void Transcript::PollHeadset() {
+    if (!Engine::HasCurrent()) return;
+    const bool on = Headset::userPresent();
+    if (headsetOn_ && *headsetOn_ != on) Say(on ? "Headset on" : "Headset off");
+    headsetOn_ = on;
+}
+
+void Transcript::PollDeath() {
+    GameController* hub = hub_.get();
+    if (!hub) {
+        dead_.reset();
+        return;
+    }
+    if (dead_ && !*dead_ && hub->isDead) {
+        // The death message is up by now; its second line is the cause.
+        const std::string text = hub->messageText ? hub->messageText->text : std::string();
+        const std::string prefix = kDeathPrefix;
+        if (text.rfind(prefix, 0) == 0)
+            Say("Player died: " + OneLine(text.substr(prefix.size())));
+        else
+            Say("Player died");
+    }
+    dead_ = hub->isDead;
+}
+
+void Transcript::PollBag(bool justLoaded) {
+    InventoryController* bag = bag_.get();
+    if (!bag) {
+        bagState_.reset();
+        return;
+    }
+    BagState now;
+    for (const InventoryItem& item : bag->inventoryItems)
+        now.entries.push_back({item.itemSceneObjectName.empty() ? item.itemName : item.itemSceneObjectName,
+                               item.hasItem, item.numberOfItems});
+    now.open = bag->inventoryOpen;
+    now.hand = bag->SelectedItem();
+
+    if (!bagState_) {
+        if (justLoaded) {
+            std::string held;
+            for (const BagEntry& e : now.entries)
+                if (e.held) held += (held.empty() ? "" : ", ") + e.name + " " + std::to_string(e.count);
+            if (!held.empty()) Say("Bag holds: " + held);
+        }
+        bagState_ = std::move(now);
+        return;
+    }
+
+    const BagState& was = *bagState_;
+    for (std::size_t i = 0; i < now.entries.size(); ++i) {
+        const BagEntry& e = now.entries[i];
+        const BagEntry before = i < was.entries.size() ? was.entries[i] : BagEntry{e.name, false, 0};
+        if (e.count != before.count) {
+            const int change = e.count - before.count;
+            Say("Bag: " + e.name + " " + (change > 0 ? "+" : "") + std::to_string(change) + " (now " +
+                std::to_string(e.count) + ")");
+        } else if (e.held != before.held) {
+            Say("Bag: " + e.name + (e.held ? " held" : " no longer held") + " (" + std::to_string(e.count) + ")");
+        }
+    }
+    if (now.open != was.open) Say(now.open ? "Bag opened" : "Bag closed");
+    if (now.hand != was.hand) Say("Hand: " + (now.hand.empty() ? std::string("empty") : now.hand));
+    bagState_ = std::move(now);
+}
+
+void Transcript::PollHint() {
+    HintObject* hint = hint_.get();
+    if (!hint) {
+        hintState_.reset();
+        return;
+    }
+    HintState now;
+    now.shown = hint->transform()->localScale.x != 0.0f;
+    now.title = TextOf(hint->hintTitle);
+    now.description = TextOf(hint->hintDescription);
+    now.single = TextOf(hint->hintSingleMessage);
+    if (hintState_ && !(now == *hintState_)) {
+        if (!now.shown) {
+            if (hintState_->shown) Say("Hint hidden");
+        } else if (!now.title.empty()) {
+            Say("Hint " + Quote(now.title) + ": " + Quote(now.description));
+        } else if (!now.single.empty() || !now.description.empty()) {
+            Say("Hint " + Quote(now.single.empty() ? now.description : now.single));
+        }
+    }
+    hintState_ = std::move(now);
+}
+
+void Transcript::PollQuests() {
+    QuestManager* manager = QuestManager::instance.get();
+    if (!manager) {
+        questsState_.reset();
+        return;
+    }
+    QuestsState now;
+    if (manager->quests) {
+        const auto& list = manager->quests->questsInfo;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const bool completed = i < manager->completedQuests.size() && manager->completedQuests[i];
+            now.quests.push_back({list[i].questName, static_cast<bool>(list[i].questDisplay), completed});
+        }
+    }
+    now.triggers = manager->calledTriggers.size();
+    if (questsState_) {
+        const QuestsState& was = *questsState_;
+        // Recorded triggers only ever grow; a shorter list is a new start.
+        if (now.triggers > was.triggers)
+            for (std::size_t i = was.triggers; i < now.triggers; ++i) Say("Trigger " + manager->calledTriggers[i]);
+        for (std::size_t i = 0; i < now.quests.size(); ++i) {
+            const QuestState& q = now.quests[i];
+            const QuestState before = i < was.quests.size() ? was.quests[i] : QuestState{q.name, false, false};
+            if (q.completed && !before.completed)
+                Say("Quest completed: " + q.name);
+            else if (q.open && !before.open && !q.completed)
+                Say("Quest opened: " + q.name);
+        }
+    }
+    questsState_ = std::move(now);
+}
+
+}  // namespace app
+
+namespace {
+
+std::unique_ptr<app::Transcript>& LogTranscript() {
+    static std::unique_ptr<app::Transcript> t;
+    return t;
+}
+
+}  // namespace
+
+void InstallTranscript() {
+    RemoveTranscript();
+    LogTranscript() = std::make_unique<app::Transcript>([](const std::string& line) { Log(line); });
+    LogTranscript()->ListenToAnnouncements();
+}
+
+void RemoveTranscript() { LogTranscript().reset(); }
+
+}  // namespace keld

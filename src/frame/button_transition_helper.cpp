@@ -1,0 +1,34 @@
+#include "frame/button_transition_helper.h"
+
+#include "platform/log.h"
+#include "platform/registry.h"
+
+namespace keld {
+
+void ButtonTransitionHelper::FadeTo(Color ColorBlock::*state) {
+    if (!button) {
+        LogWarning("ButtonTransitionHelper on " + gameObject()->name + ": no button set");
+        return;
+    }
+    if (!button->targetGraphic) {
+        LogWarning("ButtonTransitionHelper on " + gameObject()->name + ": the button has no image");
+        return;
+    }
+    button->targetGraphic->CrossFadeColor(button->colors.*state, button->colors.fadeDuration, true, true);
+}
+
+void ButtonTransitionHelper::OnPointerEnter() { FadeTo(&ColorBlock::highlightedColor); }
+void ButtonTransitionHelper::OnPointerExit() { FadeTo(&ColorBlock::normalColor); }
+void ButtonTransitionHelper::OnPointerUp() { FadeTo(&ColorBlock::normalColor); }
+void ButtonTransitionHelper::OnPointerDown() { FadeTo(&ColorBlock::pressedColor); }
+void ButtonTransitionHelper::DebugLog(const std::string& message) { Log(message); }
+
+KELD_REGISTER(ButtonTransitionHelper, Behaviour)
+    .Field("button", &ButtonTransitionHelper::button)
+    .Method("OnPointerEnter", &ButtonTransitionHelper::OnPointerEnter)
+    .Method("OnPointerExit", &ButtonTransitionHelper::OnPointerExit)
+    .Method("OnPointerUp", &ButtonTransitionHelper::OnPointerUp)
+    .Method("OnPointerDown", &ButtonTransitionHelper::OnPointerDown)
+    .Method("DebugLog", &ButtonTransitionHelper::DebugLog);
+
+}  // namespace keld

@@ -1,0 +1,63 @@
+#include "frame/interactable_object.h"
+
+#include "platform/log.h"
+#include "platform/pointer_events.h"
+#include "platform/registry.h"
+#include "progress/inventory/hint_object.h"
+#include "progress/inventory/inventory_controller.h"
+
+namespace keld {
+
+void InteractableObject::Start() {
+    // 1. The bag and the hint panel.
+    if (!inventoryScript) inventoryScript = FindObjectOfType<InventoryController>();
+    if (hintObj) hintScript = hintObj->GetComponent<HintObject>();
+
+    // 2. An event trigger set up in the scene decides alone what this object receives.
+    myTrigger = GetComponent<EventTrigger>();
+    if (myTrigger) return;
+
+    // 3. Otherwise wire the five pointer entries.
+    EventTrigger* trigger = gameObject()->AddComponent<EventTrigger>();
+    myTrigger = trigger;
+    trigger->AddEntry(EventTriggerType::PointerEnter, this, [this] { OnPointerEnter(); });
+    trigger->AddEntry(EventTriggerType::PointerExit, this, [this] { OnPointerExit(); });
+    trigger->AddEntry(EventTriggerType::PointerClick);
+    trigger->AddEntry(EventTriggerType::PointerUp);
+    trigger->AddEntry(EventTriggerType::PointerDown, this, [this] { OnPointerDown(); });
+}
+
+void InteractableObject::OnPointerEnter() {}
+void InteractableObject::OnPointerExit() {}
+
+void InteractableObject::OnPointerDown() {
+    GameObject* player = GameObject::FindWithTag("Player");
+    if (!player) {
+        if (!warnedNoPlayer_) {
+            LogWarning(gameObject()->name + ": no object tagged \"Player\" in the scene; the press is ignored");
+            warnedNoPlayer_ = true;
+        }
+        return;
+    }
+    // The press itself acts: a release elsewhere does not take it back.
+    if (Distance(transform()->position(), player->transform()->position()) <= interactableDistance) Interact();
+}
+
+void InteractableObject::OnPointerClick() {}
+void InteractableObject::OnPointerUp() {}
+
+KELD_REGISTER(InteractableObject, Behaviour)
+    .Field("myTrigger", &InteractableObject::myTrigger)
+    .Field("interactableDistance", &InteractableObject::interactableDistance)
+    .Field("aud", &InteractableObject::aud)
+    .Field("inventoryScript", &InteractableObject::inventoryScript)
+    .Field("hintObj", &InteractableObject::hintObj)
+    .Field("hintScript", &InteractableObject::hintScript)
+    .Method("Interact", &InteractableObject::Interact)
+    .Method("OnPointerEnter", &InteractableObject::OnPointerEnter)
+    .Method("OnPointerExit", &InteractableObject::OnPointerExit)
+    .Method("OnPointerDown", &InteractableObject::OnPointerDown)
+    .Method("OnPointerClick", &InteractableObject::OnPointerClick)
+    .Method("OnPointerUp", &InteractableObject::OnPointerUp);
+
+}  // namespace keld

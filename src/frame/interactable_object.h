@@ -1,0 +1,38 @@
+#pragma once
+// Base of the clickable world objects: wires the pointer events of its
+// object and calls Interact when a press lands within reach of the player.
+#include "platform/audio.h"
+#include "platform/scene_object.h"
+
+namespace keld {
+
+class EventTrigger;
+class InventoryController;
+class HintObject;
+
+class InteractableObject : public Behaviour {
+public:
+    Ref<EventTrigger> myTrigger;
+    float interactableDistance = 10.0f;
+    Ref<AudioSource> aud;
+    Ref<InventoryController> inventoryScript;
+    Ref<GameObject> hintObj;
+    Ref<HintObject> hintScript;
+
+    // Subclasses with a start step of their own run this one first.
+    void Start() override;
+    virtual void Interact() = 0;
+    virtual void OnPointerEnter();
+    virtual void OnPointerExit();
+
+    // The reach test: a press within `interactableDistance` of the first
+    // "Player"-tagged object calls Interact at once.
+    void OnPointerDown();
+    void OnPointerClick();
+    void OnPointerUp();
+
+private:
+    bool warnedNoPlayer_ = false;
+};
+
+}  // namespace keld

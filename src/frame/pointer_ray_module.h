@@ -1,0 +1,47 @@
+#pragma once
+// The level scenes' input module: one pointer ray a frame, from the tracked
+// remote (its trigger clicks) or, with no remote, from the head (headset
+// button One clicks), through the scene's raycasters into pointer events.
+#include <string>
+
+#include "platform/headset.h"
+#include "platform/pointer_events.h"
+#include "platform/render.h"
+#include "platform/scene_object.h"
+
+namespace keld {
+
+class GameController;
+
+class PointerRayModule : public PointerInputModule {
+public:
+    Ref<Transform> rayTransform;
+    Ref<Transform> trackingSpace;
+    Ref<Transform> trackingSpaceCannon;
+    Ref<Transform> meteroiteRayTransform;
+    Ref<LineRenderer> lineRenderer;
+    Ref<GameController> gamecontroller;
+    HeadsetButton joyPadClickButton = HeadsetButton::One;
+
+    // Settings of the standard pointer module, left at their defaults.
+    std::string horizontalAxis = "Horizontal";
+    std::string verticalAxis = "Vertical";
+    std::string submitButton = "Submit";
+    std::string cancelButton = "Cancel";
+    float inputActionsPerSecond = 10.0f;
+    float angleDragThreshold = 1.0f;
+    bool useSwipeScroll = true;
+    float swipeDragThreshold = 2.0f;
+    float rightStickDeadZone = 0.15f;
+    bool useRightStickScroll = true;
+
+    void Process() override;
+
+private:
+    bool InsideCannon() const;
+    void PlaceReticleOnHit(PointerEventData& data);
+    bool warnedRay_ = false;
+    bool warnedHub_ = false;
+};
+
+}  // namespace keld

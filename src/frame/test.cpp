@@ -1,0 +1,9 @@
+#include "frame/test.h"
+
+#include "platform/registry.h"
+
+namespace keld {
+
+KELD_REGISTER(Test, Behaviour);
+
+}  // namespace keld

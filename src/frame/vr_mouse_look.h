@@ -1,0 +1,9 @@
+#pragma once
+// An empty component kept for scenes that carry it.
+#include "platform/scene_object.h"
+
+namespace keld {
+
+class VRMouseLook : public Behaviour {};
+
+}  // namespace keld

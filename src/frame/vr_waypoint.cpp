@@ -1,0 +1,227 @@
+#include "frame/vr_waypoint.h"
+
+#include <algorithm>
+
+#include "frame/game_controller.h"
+#include "platform/animator.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/pointer_events.h"
+#include "platform/registry.h"
+#include "platform/tween.h"
+#include "progress/inventory/inventory_controller.h"
+
+namespace keld {
+
+namespace {
+constexpr float kPressCost = 2.0f;
+constexpr float kSlowLegSpeedFactor = 0.4f;
+constexpr float kDefaultGlideSpeed = 1.5f;
+constexpr const char* kPointerEnterParameter = "PointerEnter";
+}  // namespace
+
+// ---- start ----
+
+void VRWaypoint::Start() {
+    meshObj = Marker();
+    if (meshObj) origScale = meshObj->transform()->localScale;
+    timer = gazeTimer;
+
+    player = GameObject::FindWithTag("Player");
+    if (!player) LogError("No object tagged \"Player\" found: please give the player rig the tag \"Player\"");
+
+    if (!myAnim) {
+        Animator* anim = GetComponent<Animator>();
+        if (!anim) anim = GetComponentInChildren<Animator>();
+        myAnim = anim;
+    }
+    hasAnimation = static_cast<bool>(myAnim);
+    if (!hasAnimation)
+        LogWarning(gameObject()->name + ": waypoint has no Animator on itself or a child; its marker's \"" +
+                   kPointerEnterParameter + "\" is not set");
+
+    if (gameScript)
+        playerMovementCurve = gameScript->playerMovementCurve;
+    else
+        LogWarning(gameObject()->name + ": no gameScript (GameController) set; no footsteps or marker list");
+
+    myTrigger = GetComponent<EventTrigger>();
+    if (myTrigger) return;
+    EventTrigger* trigger = gameObject()->AddComponent<EventTrigger>();
+    myTrigger = trigger;
+    trigger->AddEntry(EventTriggerType::PointerEnter, this, [this] { PointerEnter(); });
+    trigger->AddEntry(EventTriggerType::PointerExit, this, [this] { PointerExit(); });
+    trigger->AddEntry(EventTriggerType::PointerClick);
+    trigger->AddEntry(EventTriggerType::PointerUp);
+    trigger->AddEntry(EventTriggerType::PointerDown, this, [this] { OnPointerDown(); });
+}
+
+GameObject* VRWaypoint::Marker() {
+    if (!meshObj && transform()->childCount() > 0) meshObj = transform()->GetChild(0)->gameObject();
+    return meshObj.get();
+}
+
+// ---- pointer ----
+
+void VRWaypoint::PointerEnter() {
+    pointerEnter = true;
+    if (player) {
+        const Vector3 rig = player->transform()->position();
+        transform()->LookAt(Vector3(rig.x, transform()->position().y, rig.z));
+    }
+}
+
+void VRWaypoint::PointerExit() {
+    pointerEnter = false;
+    if (myAnim && myAnim->isActiveAndEnabled()) myAnim->SetBool(kPointerEnterParameter, false);
+    timer = gazeTimer;
+    if (meshObj) meshObj->transform()->localScale = origScale;
+}
+
+void VRWaypoint::OnPointerEnter() { PointerEnter(); }
+void VRWaypoint::OnPointerExit() { PointerExit(); }
+void VRWaypoint::OnPointerClick() {}
+void VRWaypoint::OnPointerUp() {}
+
+// Only the budget: the move waits for the pointer to be on the waypoint.
+void VRWaypoint::OnPointerDown() { timer -= kPressCost; }
+
+// ---- every frame ----
+
+void VRWaypoint::Update() {
+    if (!pointerEnter) return;
+    if (myAnim) myAnim->SetBool(kPointerEnterParameter, true);
+    if (timer > 0.0f) return;
+
+    pointerEnter = false;
+    timer = gazeTimer;
+    if (!player) {
+        LogWarning(gameObject()->name + ": no \"Player\" rig to move; the press is ignored");
+        return;
+    }
+    DisableVisuals();
+    StartCoroutine(MovePlayerTo(transform()->position(), playerSpeed));
+}
+
+// ---- the move ----
+
+Routine VRWaypoint::MovePlayerTo(Vector3 coords, float speed) {
+    if (!player) {
+        LogWarning(gameObject()->name + ": no \"Player\" rig to move; the move is skipped");
+        co_return;
+    }
+    TellBagPlayerMoving(true);
+    if (gameScript) {
+        std::erase(gameScript->activeWaypoints, Ref<GameObject>(gameObject()));
+        gameScript->DisableActiveWaypoints();
+    }
+
+    speed = GlideSpeed(speed);
+    const Vector3 from = player->transform()->position();
+    const float distance = Distance(from, coords);
+    if (gameScript) StartCoroutine(gameScript->Moving(distance, speed));
+
+    // The first leg, by hand, one fixed-step interval at a time.
+    const float fraction = distance > 0.0f ? Mathf::Clamp01((distance - scale * 0.5f) / distance) : 0.0f;
+    const Vector3 legEnd = Lerp(from, coords + playerOffset, fraction);
+    Vector3 at = from;
+    while (at != legEnd) {
+        at = MoveTowards(at, legEnd, speed * Time::fixedDeltaTime());
+        if (!player) co_return;
+        player->transform()->SetPosition(at);
+        co_yield WaitForSeconds(Time::fixedDeltaTime());
+    }
+    SlowDown(coords, 0.0f);
+}
+
+void VRWaypoint::SlowDown(Vector3 coords, float /*waitTime*/) {
+    if (!player) {
+        LogWarning(gameObject()->name + ": the \"Player\" rig is gone; the glide's last leg is skipped");
+        EnableConnectedWaypoints();
+        return;
+    }
+    Tween::MoveTo(player, {.to = coords + playerOffset,
+                           .speed = GlideSpeed(playerSpeed) * kSlowLegSpeedFactor,
+                           .easeType = "easeOutQuad",
+                           .onComplete = "EnableConnectedWaypoints",
+                           .onCompleteTarget = gameObject()});
+}
+
+// ---- arrival ----
+
+void VRWaypoint::EnableConnectedWaypoints() {
+    for (const Waypoint& link : connectedWaypoints) {
+        if (!link.waypoint) continue;
+        link.waypoint->SetActive(true);
+        if (gameScript) gameScript->activeWaypoints.push_back(link.waypoint);
+    }
+    TellBagPlayerMoving(false);
+    EnableVisuals();
+    gameObject()->SetActive(false);
+}
+
+// ---- visuals ----
+
+void VRWaypoint::DisableVisuals() {
+    if (auto* col = GetComponent<Collider>()) col->SetEnabled(false);
+    if (GameObject* marker = Marker()) marker->SetActive(false);
+}
+
+void VRWaypoint::EnableVisuals() {
+    if (auto* col = GetComponent<Collider>()) col->SetEnabled(true);
+    GameObject* marker = Marker();
+    if (!marker) return;
+    marker->SetActive(true);
+    marker->transform()->localPosition = Vector3(0.0f);
+}
+
+// ---- helpers ----
+
+void VRWaypoint::TellBagPlayerMoving(bool moving) {
+    if (invScript)
+        invScript->PlayerMoving(moving);
+    else
+        LogWarning(gameObject()->name + ": no invScript set; the bag is not told that the player " +
+                   (moving ? "moves" : "stopped"));
+}
+
+float VRWaypoint::GlideSpeed(float speed) {
+    // A speed of 0 or less would never arrive and leave the player stuck as moving.
+    if (speed > 0.0f) return speed;
+    LogWarning(gameObject()->name + ": glide speed " + FloatToText(speed) + " is not positive; gliding at " +
+               FloatToText(kDefaultGlideSpeed));
+    return kDefaultGlideSpeed;
+}
+
+KELD_REGISTER(VRWaypoint, Behaviour)
+    .Field("gazeTimer", &VRWaypoint::gazeTimer)
+    .Field("playerSpeed", &VRWaypoint::playerSpeed)
+    .Field("playerOffset", &VRWaypoint::playerOffset)
+    .Field("waypointPrefix", &VRWaypoint::waypointPrefix)
+    .Field("newWaypointPrefix", &VRWaypoint::newWaypointPrefix)
+    .Field("connectedWaypoints", &VRWaypoint::connectedWaypoints)
+    .Field("myAnim", &VRWaypoint::myAnim)
+    .Field("hasAnimation", &VRWaypoint::hasAnimation)
+    .Field("timer", &VRWaypoint::timer)
+    .Field("pointerEnter", &VRWaypoint::pointerEnter)
+    .Field("player", &VRWaypoint::player)
+    .Field("myTrigger", &VRWaypoint::myTrigger)
+    .Field("meshObj", &VRWaypoint::meshObj)
+    .Field("origScale", &VRWaypoint::origScale)
+    .Field("scale", &VRWaypoint::scale)
+    .Field("playerMovementCurve", &VRWaypoint::playerMovementCurve)
+    .Field("gameScript", &VRWaypoint::gameScript)
+    .Field("invScript", &VRWaypoint::invScript)
+    .Method("EnableConnectedWaypoints", &VRWaypoint::EnableConnectedWaypoints)
+    .Method("DisableVisuals", &VRWaypoint::DisableVisuals)
+    .Method("EnableVisuals", &VRWaypoint::EnableVisuals)
+    .Method("PointerEnter", &VRWaypoint::PointerEnter)
+    .Method("PointerExit", &VRWaypoint::PointerExit)
+    .Method("OnPointerEnter", &VRWaypoint::OnPointerEnter)
+    .Method("OnPointerExit", &VRWaypoint::OnPointerExit)
+    .Method("OnPointerClick", &VRWaypoint::OnPointerClick)
+    .Method("OnPointerUp", &VRWaypoint::OnPointerUp)
+    .Method("OnPointerDown", &VRWaypoint::OnPointerDown);
+
+}  // namespace keld

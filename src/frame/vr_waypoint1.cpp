@@ -1,0 +1,423 @@
+#include "frame/vr_waypoint1.h"
+
+#include <algorithm>
+
+#include "frame/game_controller.h"
+#include "frame/vr_camera_fade.h"
+#include "platform/animator.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/pointer_events.h"
+#include "platform/preferences.h"
+#include "platform/registry.h"
+#include "platform/tween.h"
+#include "progress/inventory/inventory_controller.h"
+
+namespace keld {
+
+VRWaypoint1::onWaypointClick VRWaypoint1::onwaypointClick;
+
+namespace {
+constexpr float kPressCost = 2.0f;
+constexpr float kSlowLegLength = 2.0f;    // the eased last leg of a glide
+constexpr float kSlowLegSpeedFactor = 0.4f;
+constexpr float kDefaultGlideSpeed = 1.5f;
+constexpr float kTeleportFadeTime = 0.5f;
+constexpr float kShrunkLODRadius = 1.0f;
+constexpr float kTeleportTail = 1.0f;
+constexpr float kGlideTail = 1.0f;
+const Vector3 kRechargeStartScale{0.5f, 0.5f, 0.5f};
+constexpr const char* kRechargeTween = "Recharge";
+constexpr const char* kPointerEnterParameter = "PointerEnter";
+
+void SetRadius(const Ref<SphereCollider>& sphere, float radius) {
+    if (sphere) sphere->radius = radius;
+}
+}  // namespace
+
+// ---- start ----
+
+void VRWaypoint1::Start() {
+    // 1. The marker and the press budget.
+    meshObj = Marker();
+    if (meshObj) origMeshScale = meshObj->transform()->localScale;
+    timer = gazeTimer;
+
+    // 2. The player rig.
+    player = GameObject::FindWithTag("Player");
+    if (!player) LogError("No object tagged \"Player\" found: please give the player rig the tag \"Player\"");
+
+    // 3. The marker's animator.
+    if (!myAnim) SetVariables();
+    hasAnimation = static_cast<bool>(myAnim);
+
+    // 4. What the moves need from the hub and the rig.
+    if (gameScript)
+        playerSlowCurve = gameScript->playerMovementCurve;
+    else
+        WarnNoHub("start");
+    FindLODSpheres();
+
+    // 5. The clickable area and the marker's material.
+    interactCollider = GetComponent<Collider>();
+    if (!interactCollider) LogWarning(gameObject()->name + ": waypoint has no collider; it cannot be clicked");
+    material = MarkerMaterial();
+    if (!material) LogWarning(gameObject()->name + ": waypoint marker has no material; its colour is not changed");
+
+    // 6. An event trigger set up in the scene decides alone what this waypoint receives.
+    myTrigger = GetComponent<EventTrigger>();
+    if (myTrigger) return;
+    EventTrigger* trigger = gameObject()->AddComponent<EventTrigger>();
+    myTrigger = trigger;
+    trigger->AddEntry(EventTriggerType::PointerEnter, this, [this] { PointerEnter(); });
+    trigger->AddEntry(EventTriggerType::PointerExit, this, [this] { PointerExit(); });
+    trigger->AddEntry(EventTriggerType::PointerClick);
+    trigger->AddEntry(EventTriggerType::PointerUp);
+    trigger->AddEntry(EventTriggerType::PointerDown, this, [this] { OnPointerDown(); });
+}
+
+void VRWaypoint1::SetVariables() {
+    Animator* anim = GetComponent<Animator>();
+    if (!anim) anim = GetComponentInChildren<Animator>();
+    myAnim = anim;
+    hasAnimation = anim != nullptr;
+    if (!anim)
+        LogWarning(gameObject()->name + ": waypoint has no Animator on itself or a child; its marker's \"" +
+                   kPointerEnterParameter + "\" is not set");
+}
+
+void VRWaypoint1::FindLODSpheres() {
+    if (gameScript) {
+        const std::vector<int>& radii = gameScript->LODRadiuses;
+        if (radii.size() >= 3) {
+            lod2Rad = static_cast<float>(radii[2]);
+            lod1Rad = static_cast<float>(radii[1]);
+            lod0Rad = static_cast<float>(radii[0]);
+        } else {
+            LogWarning(gameObject()->name + ": the hub has fewer than three LODRadiuses; the LOD radii stay " +
+                       "as they are");
+        }
+    }
+    if (!player) return;
+    // The rig's child 2 is the outer sphere; each inner one is child 0 of the one around it.
+    Transform* rig = player->transform();
+    Transform* outer = rig->childCount() > 2 ? rig->GetChild(2) : nullptr;
+    Transform* middle = outer && outer->childCount() > 0 ? outer->GetChild(0) : nullptr;
+    Transform* inner = middle && middle->childCount() > 0 ? middle->GetChild(0) : nullptr;
+    lod2 = outer ? outer->gameObject()->GetComponent<SphereCollider>() : nullptr;
+    lod1 = middle ? middle->gameObject()->GetComponent<SphereCollider>() : nullptr;
+    lod0 = inner ? inner->gameObject()->GetComponent<SphereCollider>() : nullptr;
+    if (!lod2 || !lod1 || !lod0)
+        LogWarning(gameObject()->name + ": the player rig's three LOD spheres were not all found; " +
+                   "teleport jumps skip the missing ones");
+}
+
+void VRWaypoint1::TakeMaterialAndCollider() {
+    if (material) return;
+    material = MarkerMaterial();
+    interactCollider = GetComponent<Collider>();
+}
+
+MaterialRef VRWaypoint1::MarkerMaterial() {
+    GameObject* marker = Marker();
+    Renderer* renderer = marker ? marker->GetComponent<Renderer>() : nullptr;
+    return renderer ? renderer->sharedMaterial() : nullptr;
+}
+
+GameObject* VRWaypoint1::Marker() {
+    if (!meshObj && transform()->childCount() > 0) meshObj = transform()->GetChild(0)->gameObject();
+    return meshObj.get();
+}
+
+// ---- pointer ----
+
+void VRWaypoint1::PointerEnter() {
+    pointerEnter = true;
+    if (player) {
+        const Vector3 rig = player->transform()->position();
+        transform()->LookAt(Vector3(rig.x, transform()->position().y, rig.z));
+    }
+}
+
+void VRWaypoint1::PointerExit() {
+    pointerEnter = false;
+    if (myAnim && myAnim->isActiveAndEnabled()) myAnim->SetBool(kPointerEnterParameter, false);
+    timer = gazeTimer;
+    if (meshObj) meshObj->transform()->localScale = origMeshScale;
+}
+
+void VRWaypoint1::OnPointerEnter() { PointerEnter(); }
+void VRWaypoint1::OnPointerExit() { PointerExit(); }
+void VRWaypoint1::OnPointerClick() {}
+void VRWaypoint1::OnPointerUp() {}
+
+void VRWaypoint1::OnPointerDown() {
+    // Any shown waypoint can be pressed from anywhere: there is no reach test.
+    pointerEnter = true;
+    timer -= kPressCost;
+}
+
+// ---- every frame ----
+
+void VRWaypoint1::Update() {
+    if (!pointerEnter) return;
+    if (myAnim) myAnim->SetBool(kPointerEnterParameter, true);
+    if (timer > 0.0f) return;
+
+    // 1.
+    pointerEnter = false;
+    timer = gazeTimer;
+    if (!player) {
+        LogWarning(gameObject()->name + ": no \"Player\" rig to move; the press is ignored");
+        return;
+    }
+    // 2.
+    DisableVisuals();
+    // 3.
+    StartCoroutine(MovePlayerTo(transform()->position(), playerSpeed));
+    // 4.
+    if (onwaypointClick.HasListeners()) onwaypointClick.Invoke();
+}
+
+// ---- the move ----
+
+Routine VRWaypoint1::MovePlayerTo(Vector3 coords, float speed) { co_yield MovePlayerTo(coords, speed, false); }
+
+Routine VRWaypoint1::MovePlayerTo(Vector3 coords, float speed, bool resetTeleport) {
+    if (!player) {
+        LogWarning(gameObject()->name + ": no \"Player\" rig to move; the move is skipped");
+        co_return;
+    }
+
+    // 1.
+    TellBagPlayerMoving(true);
+    // 2.
+    if (gameScript) {
+        std::erase(gameScript->activeWaypoints, Ref<GameObject>(gameObject()));
+        gameScript->DisableActiveWaypoints();
+    } else {
+        WarnNoHub("move");
+    }
+
+    if (TeleportMode()) {
+        // 3.
+        if (resetTeleport) PlayerPrefs::SetString("teleport", "false");
+        // 4.
+        if (gameScript) gameScript->WaypointTeleportInputControl();
+        // 5.
+        VRCameraFade* fade = CamFade();
+        if (fade) fade->FadeOut(kTeleportFadeTime, false, false);
+        co_yield WaitForSeconds(kTeleportFadeTime);
+        // 6. Level-of-detail groups around the old place leave the spheres, outermost first.
+        SetRadius(lod2, kShrunkLODRadius);
+        co_yield WaitForFixedUpdate();
+        SetRadius(lod1, kShrunkLODRadius);
+        co_yield WaitForFixedUpdate();
+        SetRadius(lod0, kShrunkLODRadius);
+        co_yield WaitForFixedUpdate();
+        // 7.
+        if (player)
+            player->transform()->SetPosition(coords + playerOffset);
+        else
+            LogWarning(gameObject()->name + ": the \"Player\" rig is gone; the jump does not move it");
+        SetRadius(lod2, lod2Rad);
+        co_yield nullptr;
+        // 8. Those around the new place enter them again, outermost first.
+        SetRadius(lod1, lod1Rad);
+        co_yield WaitForFixedUpdate();
+        SetRadius(lod0, lod0Rad);
+        co_yield WaitForFixedUpdate();
+        // 9.
+        fade = CamFade();
+        if (fade) fade->FadeIn(kTeleportFadeTime, false, false);
+        EnableConnectedWaypoints(true);
+        co_yield WaitForSeconds(kTeleportTail);
+        co_return;
+    }
+
+    // Glide. 3.
+    speed = GlideSpeed(speed);
+    const Vector3 from = player->transform()->position();
+    const float distance = Distance(from, coords);
+    if (gameScript)
+        StartCoroutine(gameScript->Moving(distance, speed));
+    else
+        WarnNoHub("footsteps");
+    // 4. Within the last leg's length there is no first leg (and no division by a zero distance).
+    const float fraction = distance > kSlowLegLength ? Mathf::Clamp01((distance - kSlowLegLength) / distance) : 0.0f;
+    const Vector3 legEnd = Lerp(from, coords + playerOffset, fraction);
+    // 5.
+    Tween::MoveTo(player, {.to = legEnd,
+                           .speed = speed,
+                           .easeType = "linear",
+                           .onComplete = "SlowDown",
+                           .onCompleteTarget = gameObject(),
+                           .onCompleteParams = coords});
+    // 6. The tweens go on by themselves.
+    co_yield WaitForSeconds(kGlideTail);
+}
+
+void VRWaypoint1::SlowDown(Vector3 coords) {
+    if (!player) {
+        LogWarning(gameObject()->name + ": the \"Player\" rig is gone; the glide's last leg is skipped");
+        EnableConnectedWaypoints(true);
+        return;
+    }
+    Tween::MoveTo(player, {.to = coords + playerOffset,
+                           .speed = GlideSpeed(playerSpeed) * kSlowLegSpeedFactor,
+                           .easeType = "easeOutQuad",
+                           .onComplete = "EnableConnectedWaypoints",
+                           .onCompleteTarget = gameObject(),
+                           .onCompleteParams = true});
+}
+
+// ---- arrival ----
+
+void VRWaypoint1::EnableConnectedWaypoints(bool callEvent) {
+    // 1. Only an arrival by a move counts, and only the first.
+    if (callEvent && neverTravelled) {
+        neverTravelled = false;
+        if (firstArrivedOnWaypoint.GetPersistentEventCount() > 0) firstArrivedOnWaypoint.Invoke();
+    }
+    // 2.
+    for (const Waypoint& link : connectedWaypoints) {
+        if (!link.waypoint) continue;
+        link.waypoint->SetActive(true);
+        if (gameScript) gameScript->activeWaypoints.push_back(link.waypoint);
+    }
+    if (!gameScript) WarnNoHub("arrival");
+    // 3.
+    TellBagPlayerMoving(false);
+    // 4. The player stands here now.
+    EnableVisuals();
+    gameObject()->SetActive(false);
+}
+
+// ---- visuals ----
+
+void VRWaypoint1::DisableVisuals() {
+    if (!interactCollider) interactCollider = GetComponent<Collider>();
+    if (interactCollider) interactCollider->SetEnabled(false);
+    if (myAnim) myAnim->SetBool(kPointerEnterParameter, false);
+    if (GameObject* marker = Marker()) marker->SetActive(false);
+}
+
+void VRWaypoint1::EnableVisuals() {
+    GameObject* marker = Marker();
+    if (!marker) return;
+    marker->SetActive(true);
+    marker->transform()->localPosition = Vector3(0.0f);
+}
+
+// ---- enable, disable, recharge ----
+
+void VRWaypoint1::OnEnable() {
+    if (TeleportMode()) {
+        if (!darkWaypoint) StartCoroutine(Recharge());
+        return;
+    }
+    TakeMaterialAndCollider();
+    if (!darkWaypoint && interactCollider) interactCollider->SetEnabled(true);
+}
+
+void VRWaypoint1::OnDisable() {
+    if (TeleportMode()) Tween::StopByName(gameObject(), kRechargeTween);
+}
+
+Routine VRWaypoint1::Recharge() {
+    // 1.
+    TakeMaterialAndCollider();
+    // 2.
+    if (interactCollider) interactCollider->SetEnabled(false);
+    if (material) material->color = noInteractionColor;
+    transform()->localScale = kRechargeStartScale;
+    // 3.
+    Tween::ScaleTo(gameObject(),
+                   {.to = originalScale, .time = rechargeTime, .easeType = "easeoutquad", .name = kRechargeTween});
+    // 4.
+    co_yield WaitForSeconds(rechargeTime);
+    if (material) material->color = interactionColor;
+    if (interactCollider) interactCollider->SetEnabled(true);
+}
+
+// ---- helpers ----
+
+bool VRWaypoint1::TeleportMode() { return PlayerPrefs::GetString("teleport") == "true"; }
+
+void VRWaypoint1::TellBagPlayerMoving(bool moving) {
+    if (invScript)
+        invScript->PlayerMoving(moving);
+    else
+        LogWarning(gameObject()->name + ": no invScript set; the bag is not told that the player " +
+                   (moving ? "moves" : "stopped"));
+}
+
+float VRWaypoint1::GlideSpeed(float speed) {
+    // A speed of 0 or less would never arrive and leave the player stuck as moving.
+    if (speed > 0.0f) return speed;
+    LogWarning(gameObject()->name + ": glide speed " + FloatToText(speed) + " is not positive; gliding at " +
+               FloatToText(kDefaultGlideSpeed));
+    return kDefaultGlideSpeed;
+}
+
+VRCameraFade* VRWaypoint1::CamFade() {
+    if (gameScript && gameScript->camFade) return gameScript->camFade.get();
+    LogWarning(gameObject()->name + ": no hub fade (gameScript.camFade); the jump is not faded");
+    return nullptr;
+}
+
+void VRWaypoint1::WarnNoHub(const char* what) {
+    LogWarning(gameObject()->name + ": no gameScript (GameController) set; skipped its part of the " + what);
+}
+
+KELD_REGISTER(VRWaypoint1, Behaviour)
+    .Field("gazeTimer", &VRWaypoint1::gazeTimer)
+    .Field("playerSpeed", &VRWaypoint1::playerSpeed)
+    .Field("playerOffset", &VRWaypoint1::playerOffset)
+    .Field("waypointPrefix", &VRWaypoint1::waypointPrefix)
+    .Field("newWaypointPrefix", &VRWaypoint1::newWaypointPrefix)
+    .Field("connectedWaypoints", &VRWaypoint1::connectedWaypoints)
+    .Field("fadeWithTeleport", &VRWaypoint1::fadeWithTeleport)
+    .Field("myAnim", &VRWaypoint1::myAnim)
+    .Field("hasAnimation", &VRWaypoint1::hasAnimation)
+    .Field("timer", &VRWaypoint1::timer)
+    .Field("pointerEnter", &VRWaypoint1::pointerEnter)
+    .Field("player", &VRWaypoint1::player)
+    .Field("myTrigger", &VRWaypoint1::myTrigger)
+    .Field("meshObj", &VRWaypoint1::meshObj)
+    .Field("origMeshScale", &VRWaypoint1::origMeshScale)
+    .Field("originalScale", &VRWaypoint1::originalScale)
+    .Field("scale", &VRWaypoint1::scale)
+    .Field("playerSlowCurve", &VRWaypoint1::playerSlowCurve)
+    .Field("gameScript", &VRWaypoint1::gameScript)
+    .Field("invScript", &VRWaypoint1::invScript)
+    .Field("lod2", &VRWaypoint1::lod2)
+    .Field("lod1", &VRWaypoint1::lod1)
+    .Field("lod0", &VRWaypoint1::lod0)
+    .Field("lod2Rad", &VRWaypoint1::lod2Rad)
+    .Field("lod1Rad", &VRWaypoint1::lod1Rad)
+    .Field("lod0Rad", &VRWaypoint1::lod0Rad)
+    .Field("interactCollider", &VRWaypoint1::interactCollider)
+    .Field("material", &VRWaypoint1::material)
+    .Field("noInteractionColor", &VRWaypoint1::noInteractionColor)
+    .Field("interactionColor", &VRWaypoint1::interactionColor)
+    .Field("rechargeTime", &VRWaypoint1::rechargeTime)
+    .Field("darkWaypoint", &VRWaypoint1::darkWaypoint)
+    .Field("neverTravelled", &VRWaypoint1::neverTravelled)
+    .Field("firstArrivedOnWaypoint", &VRWaypoint1::firstArrivedOnWaypoint)
+    .Method("EnableConnectedWaypoints", &VRWaypoint1::EnableConnectedWaypoints)
+    .Method("DisableVisuals", &VRWaypoint1::DisableVisuals)
+    .Method("EnableVisuals", &VRWaypoint1::EnableVisuals)
+    .Method("SlowDown", &VRWaypoint1::SlowDown)
+    .Method("Recharge", &VRWaypoint1::Recharge)
+    .Method("SetVariables", &VRWaypoint1::SetVariables)
+    .Method("PointerEnter", &VRWaypoint1::PointerEnter)
+    .Method("PointerExit", &VRWaypoint1::PointerExit)
+    .Method("OnPointerEnter", &VRWaypoint1::OnPointerEnter)
+    .Method("OnPointerExit", &VRWaypoint1::OnPointerExit)
+    .Method("OnPointerClick", &VRWaypoint1::OnPointerClick)
+    .Method("OnPointerUp", &VRWaypoint1::OnPointerUp)
+    .Method("OnPointerDown", &VRWaypoint1::OnPointerDown);
+
+}  // namespace keld
