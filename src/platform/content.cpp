@@ -86,28 +86,31 @@ struct PendingFields {
     std::string where;
 };
 
-bool BuildObject(const Json& j, Transform* parent, const std::string& path, std::vector<PendingFields>& pending,
-                 std::string& error) {
+bool BuildObject(const Json& j, Transform* parent, const std::string& path, std::size_t index,
+                 std::vector<PendingFields>& pending, std::string& error) {
+    // Before the object has a name, say where it sits.
+    const std::string where = path.empty() ? "root object " + std::to_string(index)
+                                           : "child " + std::to_string(index) + " of '" + path + "'";
     if (!j.is_object()) {
-        error = path + ": an object must be a JSON object, got " + JsonKind(j);
+        error = where + ": an object must be a JSON object, got " + JsonKind(j);
         return false;
     }
+    auto nameIt = j.find("name");
+    if (nameIt == j.end() || !nameIt->is_string() || nameIt->get<std::string>().empty()) {
+        error = where + ": every object needs a \"name\" string";
+        return false;
+    }
+    const std::string name = nameIt->get<std::string>();
+    const std::string here = path.empty() ? name : path + "/" + name;
     static const char* known[] = {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool ok = false;
         for (const char* k : known) ok = ok || it.key() == k;
         if (!ok) {
-            error = path + ": unknown key '" + it.key() + "'";
+            error = "object '" + here + "': unknown key '" + it.key() + "'";
             return false;
         }
     }
-    auto nameIt = j.find("name");
-    if (nameIt == j.end() || !nameIt->is_string() || nameIt->get<std::string>().empty()) {
-        error = path + ": every object needs a \"name\" string";
-        return false;
-    }
-    const std::string name = nameIt->get<std::string>();
-    const std::string here = path.empty() ? name : path + "/" + name;
     GameObject* go = GameObject::Create(name, parent);
     NoObjects none;
     std::string err;
@@ -155,6 +158,11 @@ bool BuildObject(const Json& j, Transform* parent, const std::string& path, std:
                 error = "object '" + here + "': component type '" + type + "' is abstract";
                 return false;
             }
+            if (info->type == std::type_index(typeid(Transform))) {
+                error = "object '" + here + "': every object has its one Transform; set \"position\", "
+                        "\"rotation\" and \"scale\" on the object instead";
+                return false;
+            }
             for (auto it = c.begin(); it != c.end(); ++it)
                 if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields") {
                     error = "object '" + here + "': component " + type + ": unknown key '" + it.key() +
@@ -181,8 +189,8 @@ bool BuildObject(const Json& j, Transform* parent, const std::string& path, std:
     }
     if (auto ch = j.find("children"); ch != j.end()) {
         if (!ch->is_array()) { error = "object '" + here + "': \"children\" must be a list"; return false; }
-        for (const auto& c : *ch)
-            if (!BuildObject(c, go->transform(), here, pending, error)) return false;
+        for (std::size_t i = 0; i < ch->size(); ++i)
+            if (!BuildObject((*ch)[i], go->transform(), here, i, pending, error)) return false;
     }
     return true;
 }
@@ -226,8 +234,9 @@ bool Content::BuildSceneFromJson(const Json& scene, const std::string& label, st
         return false;
     }
     std::vector<PendingFields> pending;
-    for (const auto& o : scene["objects"])
-        if (!BuildObject(o, nullptr, "", pending, error)) {
+    const Json& objects = scene["objects"];
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (!BuildObject(objects[i], nullptr, "", i, pending, error)) {
             error = label + ": " + error;
             return false;
         }

@@ -82,6 +82,30 @@ Scene* Engine::sceneForNewObjects() { return building_ ? building_.get() : activ
 void Engine::Register(Behaviour* b) {
     b->slot_ = behaviours_.size();
     behaviours_.push_back(b);
+    const TypeInfo* t = TypeRegistry::Get().Of(b);
+    const unsigned steps = t ? t->frameSteps : kAllFrameSteps;
+    if (steps & kFixedStepBit) fixedSteppers_.push_back(b->slot_);
+    if (steps & kFrameStepBit) frameSteppers_.push_back(b->slot_);
+    if (steps & kAfterFrameStepBit) afterFrameSteppers_.push_back(b->slot_);
+}
+
+void Engine::UnregisterAll(const std::vector<Behaviour*>& list) {
+    if (list.empty()) return;
+    for (Behaviour* b : list)
+        if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+    behavioursGone_ = true;
+    if (pendingStarts_.empty()) return;
+    const std::unordered_set<const Behaviour*> set(list.begin(), list.end());
+    for (Behaviour*& p : pendingStarts_)
+        if (p && set.count(p)) p = nullptr;
+}
+
+void Engine::Unregister(Behaviour* b) {
+    if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
+        behaviours_[b->slot_] = nullptr;
+        behavioursGone_ = true;
+    }
+    std::replace(pendingStarts_.begin(), pendingStarts_.end(), b, static_cast<Behaviour*>(nullptr));
 }
 
 void Engine::ActivateBehaviour(Behaviour* b) {
@@ -120,17 +144,24 @@ void Engine::ActivateTree(GameObject* go) {
         if (keep && c->IsAlive()) ActivateTree(c->gameObject());
 }
 
+namespace {
+// The behaviours of `go` and of its descendants that are active themselves, in tree order.
+void CollectActiveBehaviours(GameObject* go, std::vector<Behaviour*>& out) {
+    for (const auto& c : go->components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.push_back(b);
+    for (Transform* c : go->transform()->children())
+        if (c->gameObject()->activeSelf()) CollectActiveBehaviours(c->gameObject(), out);
+}
+}  // namespace
+
 void Engine::DeactivateTree(GameObject* go) {
     std::vector<Behaviour*> list;
-    for (const auto& c : go->components_)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) list.push_back(b);
-    for (Behaviour* b : list) {
-        StopCoroutines(b);
-        DeactivateBehaviour(b);
-    }
-    std::vector<Transform*> children = go->transform()->children();
-    for (Transform* c : children)
-        if (c->gameObject()->activeSelf()) DeactivateTree(c->gameObject());
+    CollectActiveBehaviours(go, list);
+    StopCoroutinesOf(list);
+    // Handles: a disable step may destroy what comes after it.
+    std::vector<Ref<Behaviour>> refs(list.begin(), list.end());
+    for (const auto& r : refs)
+        if (r) DeactivateBehaviour(r.get());
 }
 
 void Engine::OnObjectActivated(GameObject* go) { ActivateTree(go); }
@@ -144,15 +175,15 @@ void Engine::OnBehaviourEnabled(Behaviour* b) {
 void Engine::OnBehaviourDisabled(Behaviour* b) { DeactivateBehaviour(b); }
 
 void Engine::RunPendingStarts() {
-    while (!pendingStarts_.empty()) {
-        std::vector<Behaviour*> list;
-        list.swap(pendingStarts_);
-        for (Behaviour* b : list) {
-            if (!b || !b->live_ || b->started_) continue;
-            b->started_ = true;
-            Guarded("Start", b, [&] { b->Start(); });
-        }
+    // By index, in place: starts that enable more behaviours append to the
+    // list, and a behaviour destroyed by an earlier start reads null here.
+    for (std::size_t i = 0; i < pendingStarts_.size(); ++i) {
+        Behaviour* b = pendingStarts_[i];
+        if (!b || !b->live_ || b->started_) continue;
+        b->started_ = true;
+        Guarded("Start", b, [&] { b->Start(); });
     }
+    pendingStarts_.clear();
 }
 
 // ---------------------------------------------------------------- the frame
@@ -166,9 +197,11 @@ void Engine::Step(float dt) {
     time_ += scaled;
     unscaledTime_ += dt;
 
+    // Starts belong to this frame: an end-of-frame wait made in one resumes
+    // at the end of this same frame.
+    phase_ = FramePhase::Fixed;
     RunPendingStarts();
 
-    phase_ = FramePhase::Fixed;
     while (fixedDeltaTime > 0.0f && fixedTime_ + fixedDeltaTime <= time_ + kTimeEpsilon) {
         fixedTime_ += fixedDeltaTime;
         ++fixedCount_;
@@ -185,8 +218,8 @@ void Engine::Step(float dt) {
 
     RunPendingStarts();
     phase_ = FramePhase::Update;
-    for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-        Behaviour* b = behaviours_[i];
+    for (std::size_t i = 0, n = frameSteppers_.size(); i < n; ++i) {
+        Behaviour* b = behaviours_[frameSteppers_[i]];
         if (b && b->live_ && b->started_) Guarded("Frame step", b, [b] { b->Update(); });
     }
 
@@ -212,8 +245,8 @@ void Engine::Step(float dt) {
 
     RunPendingStarts();
     phase_ = FramePhase::LateUpdate;
-    for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-        Behaviour* b = behaviours_[i];
+    for (std::size_t i = 0, n = afterFrameSteppers_.size(); i < n; ++i) {
+        Behaviour* b = behaviours_[afterFrameSteppers_[i]];
         if (b && b->live_ && b->started_) Guarded("After-frame step", b, [b] { b->LateUpdate(); });
     }
 
@@ -243,8 +276,8 @@ void Engine::Run(float seconds, int fps) {
 }
 
 void Engine::RunFixedStep() {
-    for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-        Behaviour* b = behaviours_[i];
+    for (std::size_t i = 0, n = fixedSteppers_.size(); i < n; ++i) {
+        Behaviour* b = behaviours_[fixedSteppers_[i]];
         if (b && b->live_ && b->started_) Guarded("Fixed step", b, [b] { b->FixedUpdate(); });
     }
     const std::uint64_t fixed = fixedCount_;
@@ -386,7 +419,8 @@ void Engine::Finish(const std::shared_ptr<CoroutineState>& c) {
             }
 }
 
-void Engine::ResumeWhere(const std::function<bool(const CoroutineState&)>& due) {
+template <class Due>
+void Engine::ResumeWhere(Due due) {
     const std::size_t n = coroutines_.size();
     for (std::size_t i = 0; i < n; ++i) {
         CoroutineState* c = coroutines_[i].get();
@@ -407,6 +441,17 @@ void Engine::StopCoroutines(Behaviour* owner) {
     const std::size_t n = coroutines_.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (coroutines_[i]->done || coroutines_[i]->owner.get() != owner) continue;
+        std::shared_ptr<CoroutineState> keep = coroutines_[i];
+        StopCoroutine(Coroutine(keep));
+    }
+}
+
+void Engine::StopCoroutinesOf(const std::vector<Behaviour*>& owners) {
+    if (owners.empty() || coroutines_.empty()) return;
+    const std::unordered_set<const Behaviour*> set(owners.begin(), owners.end());
+    const std::size_t n = coroutines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (coroutines_[i]->done || !set.count(coroutines_[i]->owner.get())) continue;
         std::shared_ptr<CoroutineState> keep = coroutines_[i];
         StopCoroutine(Coroutine(keep));
     }
@@ -524,8 +569,7 @@ void Engine::DestroyComponent(Component* c, bool runSteps) {
             DeactivateBehaviour(b);
             if (b->awoken_) Guarded("Destroy", b, [&] { b->OnDestroy(); });
         }
-        if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
-        std::replace(pendingStarts_.begin(), pendingStarts_.end(), b, static_cast<Behaviour*>(nullptr));
+        Unregister(b);
         needsCompact_ = true;
     }
     c->Invalidate();
@@ -543,13 +587,15 @@ void Engine::DestroyObjectTree(GameObject* go, bool runSteps) {
     for (GameObject* o : tree)
         for (const auto& c : o->components_)
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
-    for (Behaviour* b : behaviours) StopCoroutines(b);
+    StopCoroutinesOf(behaviours);
     if (runSteps) {
         // All disable steps first, with the tree intact, then the destroy steps.
-        for (Behaviour* b : behaviours)
-            if (b->IsAlive()) DeactivateBehaviour(b);
-        for (Behaviour* b : behaviours)
-            if (b->IsAlive() && b->awoken_) Guarded("Destroy", b, [&] { b->OnDestroy(); });
+        // Handles: a step may destroy what comes after it.
+        std::vector<Ref<Behaviour>> live(behaviours.begin(), behaviours.end());
+        for (const auto& b : live)
+            if (b) DeactivateBehaviour(b.get());
+        for (const auto& b : live)
+            if (b && b->awoken_) Guarded("Destroy", b.get(), [&] { b->OnDestroy(); });
     }
     if (!go->IsAlive()) return;
     // Detach the root of the tree.
@@ -562,19 +608,18 @@ void Engine::DestroyObjectTree(GameObject* go, bool runSteps) {
         roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end());
     }
     std::unordered_set<GameObject*> doomed;
+    std::vector<Behaviour*> gone;
     for (auto& r : refs) {
         GameObject* o = r.get();
         if (!o) continue;
         doomed.insert(o);
         for (const auto& c : o->components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-                if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
-                std::replace(pendingStarts_.begin(), pendingStarts_.end(), b, static_cast<Behaviour*>(nullptr));
-            }
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) gone.push_back(b);
             c->Invalidate();
         }
         o->Invalidate();
     }
+    UnregisterAll(gone);
     needsCompact_ = true;
     for (Scene* s : {active_.get(), persistent_.get(), building_.get()}) {
         if (!s) continue;
@@ -593,23 +638,21 @@ void Engine::UnloadScene(Scene& s) {
     for (GameObject* o : tree)
         for (const auto& c : o->components_)
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
+    StopCoroutinesOf(behaviours);
     std::vector<Ref<Behaviour>> refs(behaviours.begin(), behaviours.end());
-    for (auto& r : refs)
-        if (r) StopCoroutines(r.get());
     for (auto& r : refs)
         if (r) DeactivateBehaviour(r.get());
     for (auto& r : refs)
         if (r && r->awoken_) Guarded("Destroy", r.get(), [&] { r->OnDestroy(); });
+    std::vector<Behaviour*> gone;
     for (const auto& o : s.objects_) {
         for (const auto& c : o->components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-                if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
-                std::replace(pendingStarts_.begin(), pendingStarts_.end(), b, static_cast<Behaviour*>(nullptr));
-            }
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) gone.push_back(b);
             c->Invalidate();
         }
         o->Invalidate();
     }
+    UnregisterAll(gone);
     s.roots_.clear();
     s.objects_.clear();
     s.loaded_ = false;
@@ -723,15 +766,27 @@ void Engine::MakePersistent(GameObject* go) {
 }
 
 void Engine::Compact() {
+    if (behavioursGone_) {
+        behavioursGone_ = false;
+        constexpr std::size_t kGone = static_cast<std::size_t>(-1);
+        std::vector<std::size_t> moved(behaviours_.size(), kGone);
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < behaviours_.size(); ++r) {
+            if (!behaviours_[r]) continue;
+            moved[r] = w;
+            behaviours_[r]->slot_ = w;
+            behaviours_[w++] = behaviours_[r];
+        }
+        behaviours_.resize(w);
+        for (auto* list : {&fixedSteppers_, &frameSteppers_, &afterFrameSteppers_}) {
+            std::size_t o = 0;
+            for (std::size_t slot : *list)
+                if (moved[slot] != kGone) (*list)[o++] = moved[slot];
+            list->resize(o);
+        }
+    }
     if (!needsCompact_) return;
     needsCompact_ = false;
-    std::size_t w = 0;
-    for (std::size_t r = 0; r < behaviours_.size(); ++r) {
-        if (!behaviours_[r]) continue;
-        behaviours_[r]->slot_ = w;
-        behaviours_[w++] = behaviours_[r];
-    }
-    behaviours_.resize(w);
     coroutines_.erase(std::remove_if(coroutines_.begin(), coroutines_.end(), [](const auto& c) { return c->done; }),
                       coroutines_.end());
     delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const auto& d) { return d.cancelled; }),

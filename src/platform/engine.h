@@ -178,7 +178,10 @@ private:
     void Resume(const std::shared_ptr<CoroutineState>& c);
     void ArmWait(const std::shared_ptr<CoroutineState>& c);
     void Finish(const std::shared_ptr<CoroutineState>& c);
-    void ResumeWhere(const std::function<bool(const CoroutineState&)>& due);
+    template <class Due> void ResumeWhere(Due due);
+    void StopCoroutinesOf(const std::vector<Behaviour*>& owners);
+    void Unregister(Behaviour* b);
+    void UnregisterAll(const std::vector<Behaviour*>& list);
     void RunFixedStep();
     void RunDelayedCalls();
     void RunDestroys();
@@ -198,7 +201,11 @@ private:
     std::string pendingLoad_;
     std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
 
-    std::vector<Behaviour*> behaviours_;
+    std::vector<Behaviour*> behaviours_;  // by slot; null once gone, until compacted
+    // Slots of the behaviours whose type replaces each frame step, in the order
+    // they were added: a frame touches only the behaviours that have the step.
+    std::vector<std::size_t> fixedSteppers_, frameSteppers_, afterFrameSteppers_;
+    bool behavioursGone_ = false;
     std::vector<Behaviour*> pendingStarts_;
     std::vector<std::shared_ptr<CoroutineState>> coroutines_;
     std::vector<DelayedCall> delayed_;

@@ -53,8 +53,23 @@ bool Codec<SceneEvent>::Read(SceneEvent& v, const Json& j, LoadContext& ctx, std
             else if (a->is_number_integer()) e.argument = a->get<int>();
             else if (a->is_number()) e.argument = a->get<float>();
             else if (a->is_string()) e.argument = a->get<std::string>();
-            else {
-                err = "a listener's argument must be a bool, number or string";
+            else if (a->is_object() && a->size() == 1 && a->contains("object")) {
+                // {"object": "Path"}: a scene object passed to the method (`"Path:Type"`: its component).
+                std::string argComponent;
+                GameObject* argObject = ResolveObjectRef((*a)["object"], ctx, argComponent, err);
+                if (!argObject) return false;
+                Object* arg = argObject;
+                if (!argComponent.empty()) {
+                    arg = FindComponentOfType(argObject, argComponent);
+                    if (!arg) {
+                        err = "a listener's argument: object '" + (*a)["object"].get<std::string>() +
+                              "' has no component of that type";
+                        return false;
+                    }
+                }
+                e.argument = Ref<Object>(arg);
+            } else {
+                err = "a listener's argument must be a bool, number, string or {\"object\": path}";
                 return false;
             }
         }

@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -47,7 +48,12 @@ TypeRegistry& TypeRegistry::Get() {
 
 TypeInfo& TypeRegistry::Add(std::string name, std::type_index type) {
     auto it = byName_.find(name);
-    if (it != byName_.end()) return *it->second;
+    if (it != byName_.end()) {
+        // Two classes under one name would share (and garble) one entry.
+        if (it->second->type != type)
+            std::fprintf(stderr, "keld: type name '%s' is registered by two different classes\n", name.c_str());
+        return *it->second;
+    }
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
     info->type = type;
@@ -91,6 +97,59 @@ std::unique_ptr<Component> TypeRegistry::Create(std::string_view typeName) const
     return t->create();
 }
 
+namespace {
+bool ArgumentFits(ArgKind kind, const MethodArg& a) {
+    if (kind == ArgKind::None || std::holds_alternative<std::monostate>(a)) return true;
+    switch (kind) {
+        case ArgKind::Bool: return std::holds_alternative<bool>(a) || std::holds_alternative<int>(a);
+        case ArgKind::Int:
+            return std::holds_alternative<int>(a) || std::holds_alternative<float>(a) || std::holds_alternative<bool>(a);
+        case ArgKind::Float: return std::holds_alternative<float>(a) || std::holds_alternative<int>(a);
+        case ArgKind::String: return std::holds_alternative<std::string>(a);
+        case ArgKind::Object: return std::holds_alternative<Ref<Object>>(a);
+        case ArgKind::Vector3: return std::holds_alternative<Vector3>(a);
+        default: return true;
+    }
+}
+
+std::string KindText(ArgKind kind) {
+    switch (kind) {
+        case ArgKind::Bool: return "a bool";
+        case ArgKind::Int: return "an int";
+        case ArgKind::Float: return "a float";
+        case ArgKind::String: return "a string";
+        case ArgKind::Object: return "an object";
+        case ArgKind::Vector3: return "a vector";
+        default: return "nothing";
+    }
+}
+
+std::string ArgText(const MethodArg& a) {
+    if (std::holds_alternative<bool>(a)) return KindText(ArgKind::Bool);
+    if (std::holds_alternative<int>(a)) return KindText(ArgKind::Int);
+    if (std::holds_alternative<float>(a)) return KindText(ArgKind::Float);
+    if (std::holds_alternative<std::string>(a)) return KindText(ArgKind::String);
+    if (std::holds_alternative<Ref<Object>>(a)) return KindText(ArgKind::Object);
+    if (std::holds_alternative<Vector3>(a)) return KindText(ArgKind::Vector3);
+    return KindText(ArgKind::None);
+}
+
+// "True"/"False" in any case, around spaces; what a saved or typed flag reads as.
+std::optional<bool> TextToBool(std::string_view t) {
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    auto same = [t](std::string_view word) {
+        if (t.size() != word.size()) return false;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(t[i])) != word[i]) return false;
+        return true;
+    };
+    if (same("true")) return true;
+    if (same("false")) return false;
+    return std::nullopt;
+}
+}  // namespace
+
 const FieldInfo* TypeRegistry::FindField(const Component* c, std::string_view field) {
     const TypeInfo* t = Get().Of(c);
     return t ? t->FindField(field) : nullptr;
@@ -115,6 +174,10 @@ bool TypeRegistry::SetFieldText(Component* c, std::string_view field, std::strin
         return false;
     }
     if (!f->setText) return false;
+    if (f->typeText == "System.Boolean") {
+        const auto b = TextToBool(text);
+        return b && f->setText(t->self(c), *b ? "True" : "False");
+    }
     return f->setText(t->self(c), text);
 }
 
@@ -132,8 +195,12 @@ bool TypeRegistry::Call(Component* c, std::string_view method, const MethodArg& 
                    " couldn't be called: there is no such method");
         return false;
     }
-    if (m->arg != ArgKind::None && std::holds_alternative<std::monostate>(arg)) {
-        // Calls by name with no argument give the parameter its default value.
+    // No argument gives the parameter its default value; an argument to a
+    // method without a parameter is ignored; numbers convert between kinds.
+    if (!ArgumentFits(m->arg, arg)) {
+        LogWarning("Method " + t->name + "." + std::string(method) + " couldn't be called: it takes " +
+                   KindText(m->arg) + ", not " + ArgText(arg));
+        return false;
     }
     m->call(t->self(c), dynamic_cast<Behaviour*>(c), arg);
     return true;
@@ -235,8 +302,12 @@ bool Codec<Quaternion>::Read(Quaternion& q, const Json& j, LoadContext&, std::st
 
 bool Codec<Color>::Read(Color& c, const Json& j, LoadContext&, std::string& err) {
     if (j.is_string()) {
-        if (!TryParseHtmlColor(j.get<std::string>(), c)) {
-            err = "'" + j.get<std::string>() + "' is not a colour";
+        const std::string text = j.get<std::string>();
+        if (!TryParseHtmlColor(text, c)) {
+            // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "'" + text.
+            err = "'";
+            err += text;
+            err += "' is not a colour";
             return false;
         }
         return true;

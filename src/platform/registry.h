@@ -28,8 +28,8 @@ namespace keld {
 using Json = nlohmann::json;
 
 // One argument of a call by name.
-using MethodArg = std::variant<std::monostate, bool, int, float, std::string, Ref<Object>>;
-enum class ArgKind { None, Bool, Int, Float, String, Object };
+using MethodArg = std::variant<std::monostate, bool, int, float, std::string, Ref<Object>, Vector3>;
+enum class ArgKind { None, Bool, Int, Float, String, Object, Vector3 };
 
 // Resolves references while content is read, and collects what went wrong.
 class LoadContext {
@@ -58,6 +58,23 @@ struct MethodInfo {
     std::function<Routine(void* self, const MethodArg& arg)> routine;
 };
 
+enum FrameStepBits : unsigned {
+    kFixedStepBit = 1,
+    kFrameStepBit = 2,
+    kAfterFrameStepBit = 4,
+    kAllFrameSteps = kFixedStepBit | kFrameStepBit | kAfterFrameStepBit,
+};
+
+// Whether C, or a class between it and Behaviour, replaces a frame step. A
+// replacement out of reach (declared private) counts as one.
+#define KELD_REPLACES_STEP(C, Step)                                                        \
+    [] {                                                                                 \
+        if constexpr (requires { &C::Step; })                                            \
+            return !std::is_same_v<decltype(&C::Step), void (::keld::Behaviour::*)()>;   \
+        else                                                                             \
+            return true;                                                                 \
+    }()
+
 struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
@@ -70,6 +87,9 @@ struct TypeInfo {
     std::function<std::shared_ptr<void>()> createRecord;     // records and assets
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    // The frame steps a behaviour type replaces (FrameStepBits); the engine
+    // calls only those. Unregistered types get every step.
+    unsigned frameSteps = kAllFrameSteps;
 
     const TypeInfo* base() const;
     // Own fields first, then the base's; null when unknown.
@@ -290,6 +310,10 @@ public:
                 };
             info_.self = [](Component* c) -> void* { return static_cast<C*>(c); };
             info_.isInstance = [](const Component* c) { return dynamic_cast<const C*>(c) != nullptr; };
+            if constexpr (std::is_base_of_v<Behaviour, C>)
+                info_.frameSteps = (KELD_REPLACES_STEP(C, FixedUpdate) ? kFixedStepBit : 0u) |
+                                   (KELD_REPLACES_STEP(C, Update) ? kFrameStepBit : 0u) |
+                                   (KELD_REPLACES_STEP(C, LateUpdate) ? kAfterFrameStepBit : 0u);
         } else if constexpr (std::is_default_constructible_v<C>) {
             info_.createRecord = [] { return std::static_pointer_cast<void>(std::make_shared<C>()); };
         }
@@ -354,6 +378,7 @@ private:
         else if constexpr (std::is_same_v<A, int>) return ArgKind::Int;
         else if constexpr (std::is_same_v<A, float>) return ArgKind::Float;
         else if constexpr (std::is_same_v<A, std::string> || std::is_same_v<A, std::string_view>) return ArgKind::String;
+        else if constexpr (std::is_same_v<A, Vector3>) return ArgKind::Vector3;
         else return ArgKind::Object;
     }
     template <class A> static A Convert(const MethodArg& a) {
@@ -373,6 +398,9 @@ private:
         } else if constexpr (std::is_same_v<A, std::string> || std::is_same_v<A, std::string_view>) {
             if (auto* s = std::get_if<std::string>(&a)) return A(*s);
             return A();
+        } else if constexpr (std::is_same_v<A, Vector3>) {
+            if (auto* v = std::get_if<Vector3>(&a)) return *v;
+            return Vector3(0.0f);
         } else if constexpr (std::is_pointer_v<A>) {
             using P = std::remove_pointer_t<A>;
             if (auto* r = std::get_if<Ref<Object>>(&a)) {
@@ -391,6 +419,7 @@ private:
 
     TypeInfo& info_;
 };
+#undef KELD_REPLACES_STEP
 
 template <class C, class Base>
 TypeBuilder<C, Base>& Register(const char* name) {

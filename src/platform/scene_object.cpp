@@ -1,6 +1,7 @@
 #include "platform/scene_object.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -20,6 +21,13 @@ std::string Component::GetTypeName() const {
 }
 
 // ---- Transform ----
+
+namespace {
+void CollectTree(GameObject* go, std::vector<GameObject*>& out) {
+    out.push_back(go);
+    for (Transform* c : go->transform()->children()) CollectTree(c->gameObject(), out);
+}
+}  // namespace
 
 Transform* Transform::root() {
     Transform* t = this;
@@ -58,17 +66,23 @@ int Transform::GetSiblingIndex() const {
     return 0;
 }
 
-void Transform::SetSiblingIndex(int index) {
-    if (!parent_) return;
-    auto& list = parent_->children_;
-    list.erase(std::find(list.begin(), list.end(), this));
+namespace {
+template <class T>
+void MoveTo(std::vector<T>& list, T item, int index) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end()) return;
+    list.erase(it);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
-    list.insert(list.begin() + index, this);
+    list.insert(list.begin() + index, item);
+}
+}  // namespace
+
+void Transform::SetSiblingIndex(int index) {
+    if (parent_) MoveTo(parent_->children_, this, index);
+    else if (Scene* s = gameObject()->scene()) MoveTo(s->roots_, gameObject(), index);  // roots have an order too
 }
 
-void Transform::SetAsLastSibling() {
-    if (parent_) SetSiblingIndex(parent_->childCount());
-}
+void Transform::SetAsLastSibling() { SetSiblingIndex(std::numeric_limits<int>::max()); }
 
 bool Transform::IsChildOf(const Transform* other) const {
     for (const Transform* t = this; t; t = t->parent_)
@@ -98,6 +112,21 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     parent_ = p;
     if (p) {
         p->children_.push_back(this);
+        // An object lives in its parent's scene: moving under a persistent
+        // object keeps it across loads, moving out of one lets it go.
+        Scene* to = p->gameObject()->scene();
+        if (scene && to && to != scene) {
+            std::vector<GameObject*> tree;
+            CollectTree(gameObject(), tree);
+            for (auto& owned : scene->objects_)
+                if (std::find(tree.begin(), tree.end(), owned.get()) != tree.end()) {
+                    owned->scene_ = to;
+                    to->objects_.push_back(std::move(owned));
+                }
+            scene->objects_.erase(std::remove(scene->objects_.begin(), scene->objects_.end(), nullptr),
+                                  scene->objects_.end());
+            scene = to;
+        }
     } else if (scene) {
         scene->roots_.push_back(gameObject());
     }
@@ -112,7 +141,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
         }
     }
     const bool nowActive = gameObject()->activeInHierarchy();
-    if (Engine::HasCurrent() && wasActive != nowActive) {
+    if (Engine::HasCurrent() && wasActive != nowActive && !(scene && scene->building_)) {
         if (nowActive) Engine::Current().OnObjectActivated(gameObject());
         else Engine::Current().OnObjectDeactivated(gameObject());
     }

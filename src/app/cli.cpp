@@ -1,0 +1,137 @@
+#include "app/cli.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace keld::cli {
+namespace {
+
+const OptionSpec* FindSpec(const std::vector<OptionSpec>& specs, const std::string& name) {
+    for (const auto& s : specs)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+std::string Shown(const std::string& text) { return "'" + text + "'"; }
+
+}  // namespace
+
+const std::string* ParsedArgs::Value(const std::string& name) const {
+    auto it = values.find(name);
+    return it == values.end() ? nullptr : &it->second;
+}
+
+bool Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs, ParsedArgs& out,
+           std::string& error) {
+    out = ParsedArgs{};
+    bool optionsOver = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsOver || a.size() < 2 || a[0] != '-') {
+            out.positional.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsOver = true;
+            continue;
+        }
+        std::string name, value;
+        bool inlineValue = false;
+        if (a == "-h") {
+            name = "help";
+        } else if (a.rfind("--", 0) == 0) {
+            name = a.substr(2);
+            if (auto eq = name.find('='); eq != std::string::npos) {
+                value = name.substr(eq + 1);
+                name = name.substr(0, eq);
+                inlineValue = true;
+            }
+        } else {
+            error = "unknown option " + Shown(a);
+            return false;
+        }
+        const OptionSpec* spec = FindSpec(specs, name);
+        if (!spec) {
+            error = "unknown option " + Shown("--" + name);
+            return false;
+        }
+        if (out.Has(name)) {
+            error = "--" + name + " is given twice";
+            return false;
+        }
+        if (spec->valueName.empty()) {
+            if (inlineValue) {
+                error = "--" + name + " takes no value";
+                return false;
+            }
+        } else if (!inlineValue) {
+            if (i + 1 >= args.size()) {
+                error = "--" + name + " needs a value (" + spec->valueName + ")";
+                return false;
+            }
+            value = args[++i];
+        }
+        out.values[name] = value;
+    }
+    return true;
+}
+
+std::optional<double> Number(const ParsedArgs& args, const std::string& name, double fallback, double min,
+                             double max, std::string& error) {
+    const std::string* text = args.Value(name);
+    if (!text) return fallback;
+    double v = 0.0;
+    const char* end = text->data() + text->size();
+    auto r = std::from_chars(text->data(), end, v);
+    if (text->empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(v) || v < min || v > max) {
+        error = "--" + name + " must be a number from " + std::to_string(static_cast<long long>(min)) + " to " +
+                std::to_string(static_cast<long long>(max)) + ", not " + Shown(*text);
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<std::int64_t> Integer(const ParsedArgs& args, const std::string& name, std::int64_t fallback,
+                                    std::int64_t min, std::int64_t max, std::string& error) {
+    const std::string* text = args.Value(name);
+    if (!text) return fallback;
+    std::int64_t v = 0;
+    const char* end = text->data() + text->size();
+    auto r = std::from_chars(text->data(), end, v);
+    if (text->empty() || r.ec != std::errc() || r.ptr != end || v < min || v > max) {
+        error = "--" + name + " must be a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                ", not " + Shown(*text);
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<std::uint64_t> Unsigned(const ParsedArgs& args, const std::string& name, std::uint64_t fallback,
+                                      std::string& error) {
+    const std::string* text = args.Value(name);
+    if (!text) return fallback;
+    std::uint64_t v = 0;
+    const char* end = text->data() + text->size();
+    auto r = std::from_chars(text->data(), end, v);
+    if (text->empty() || r.ec != std::errc() || r.ptr != end) {
+        error = "--" + name + " must be a whole number of 0 or more, not " + Shown(*text);
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::string OptionsHelp(const std::vector<OptionSpec>& specs) {
+    std::vector<std::string> heads;
+    std::size_t width = 0;
+    for (const auto& s : specs) {
+        heads.push_back("--" + s.name + (s.valueName.empty() ? "" : " " + s.valueName));
+        width = std::max(width, heads.back().size());
+    }
+    std::string out;
+    for (std::size_t i = 0; i < specs.size(); ++i)
+        out += "  " + heads[i] + std::string(width - heads[i].size() + 3, ' ') + specs[i].help + "\n";
+    return out;
+}
+
+}  // namespace keld::cli

@@ -1,0 +1,128 @@
+// Delayed calls by method name: once, repeating, cancelled, and their owner's end.
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+#include "support/engine_fixture.h"
+
+namespace keld {
+namespace {
+
+struct DcTarget : Behaviour {
+    std::vector<long> pings;  // frames of the calls
+    int pongs = 0;
+    void Ping() { pings.push_back(static_cast<long>(Time::frameCount())); }
+    void Pong() {
+        ++pongs;
+        ++allPongs;
+    }
+    static inline int allPongs = 0;
+};
+KELD_REGISTER(DcTarget, Behaviour).Method("Ping", &DcTarget::Ping).Method("Pong", &DcTarget::Pong);
+
+class EngineDelayedCall : public test::EngineTest {
+protected:
+    void SetUp() override {
+        test::EngineTest::SetUp();
+        engine->BeginScene("S");
+        target = GameObject::Create("Target")->AddComponent<DcTarget>();
+        engine->EndScene();
+    }
+    DcTarget* target = nullptr;
+};
+
+TEST_F(EngineDelayedCall, FiresOnTheFrameItsTimeComes) {
+    struct Case {
+        const char* what;
+        float delay, period;
+        bool repeating;
+        float timeScale;
+        std::vector<long> frames;  // within 12 frames of 0.1 s
+    } cases[] = {
+        {"once", 0.5f, 0, false, 1, {5}},
+        {"once at no delay: the next frame", 0.0f, 0, false, 1, {1}},
+        {"once at a negative delay", -1.0f, 0, false, 1, {1}},
+        {"once at half speed", 0.5f, 0, false, 0.5f, {10}},
+        {"repeating", 0.2f, 0.3f, true, 1, {2, 5, 8, 11}},
+        {"repeating from the start", 0.0f, 0.5f, true, 1, {1, 5, 10}},
+        {"repeating faster than the frames: once a frame", 0.1f, 0.01f, true, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        target->pings.clear();
+        target->CancelInvoke();
+        engine->timeScale = c.timeScale;
+        const auto start = static_cast<long>(engine->frameCount());
+        if (c.repeating) target->InvokeRepeating("Ping", c.delay, c.period);
+        else target->Invoke("Ping", c.delay);
+        EXPECT_TRUE(target->IsInvoking("Ping"));
+        for (int i = 0; i < 12; ++i) Frame(0.1f);
+        std::vector<long> frames;
+        for (long f : target->pings) frames.push_back(f - start);
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(target->IsInvoking("Ping"), c.repeating);
+    }
+}
+
+TEST_F(EngineDelayedCall, CallMadeDuringAFrameStepFiresInThatFrame) {
+    struct Caller : Behaviour {
+        DcTarget* t = nullptr;
+        bool once = true;
+        void Update() override {
+            if (once) t->Invoke("Ping", 0.0f);
+            once = false;
+        }
+    };
+    auto* caller = GameObject::Create("Caller")->AddComponent<Caller>();
+    caller->t = target;
+    Frame();  // the caller starts and calls
+    EXPECT_EQ(target->pings, (std::vector<long>{1}));
+}
+
+TEST_F(EngineDelayedCall, CancelByNameOrAllAndOwnerDestroyed) {
+    target->InvokeRepeating("Ping", 0.1f, 0.1f);
+    target->InvokeRepeating("Pong", 0.1f, 0.1f);
+    Frame(0.1f);
+    target->CancelInvoke("Ping");
+    EXPECT_FALSE(target->IsInvoking("Ping"));
+    EXPECT_TRUE(target->IsInvoking("Pong"));
+    Frame(0.1f);
+    EXPECT_EQ(target->pings.size(), 1u);
+    EXPECT_EQ(target->pongs, 2);
+
+    target->CancelInvoke();
+    EXPECT_FALSE(target->IsInvoking("Pong"));
+    Frame(0.1f);
+    EXPECT_EQ(target->pongs, 2);
+
+    // A disabled owner still gets its calls; a destroyed one never does.
+    target->Invoke("Pong", 0.2f);
+    target->SetEnabled(false);
+    Frame(0.1f);
+    Frame(0.1f);
+    EXPECT_EQ(target->pongs, 3);
+    target->Invoke("Pong", 0.2f);
+    DcTarget* other = GameObject::Create("Other")->AddComponent<DcTarget>();
+    other->InvokeRepeating("Pong", 0.0f, 0.1f);
+    Destroy(target->gameObject());
+    const int before = DcTarget::allPongs;
+    Frame(0.1f);
+    Frame(0.1f);
+    Frame(0.1f);
+    EXPECT_EQ(DcTarget::allPongs, before + 3) << "only the other object's calls";
+    EXPECT_EQ(other->pongs, 3);
+}
+
+TEST_F(EngineDelayedCall, UnknownMethodIsLoggedOnceAndDropped) {
+    target->InvokeRepeating("Nope", 0.0f, 0.1f);
+    Frame(0.1f);
+    EXPECT_TRUE(LogContains("DcTarget.Nope"));
+    const auto lines = LogLines().size();
+    Frame(0.1f);
+    Frame(0.1f);
+    EXPECT_EQ(LogLines().size(), lines);
+    EXPECT_FALSE(target->IsInvoking("Nope"));
+}
+
+}  // namespace
+}  // namespace keld

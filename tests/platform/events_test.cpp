@@ -1,0 +1,166 @@
+// Static events (multicast over a snapshot) and scene events (bound listeners).
+#include <string>
+#include <vector>
+
+#include "platform/events.h"
+#include "platform/registry.h"
+#include "support/engine_fixture.h"
+
+namespace keld {
+namespace {
+
+std::vector<std::string> calls;
+
+struct EvListener : Behaviour {
+    std::string label = "l";
+    std::function<void()> whenCalled;
+    void OnRaised(int n) {
+        calls.push_back(label + ":" + std::to_string(n));
+        if (whenCalled) whenCalled();
+    }
+    void OnOther(int n) { calls.push_back(label + ".other:" + std::to_string(n)); }
+
+    // Scene-event targets.
+    void Hit() { calls.push_back(label + ".Hit"); }
+    void Say(std::string s) { calls.push_back(label + ".Say " + s); }
+    void Count(int n) { calls.push_back(label + ".Count " + std::to_string(n)); }
+};
+KELD_REGISTER(EvListener, Behaviour)
+    .Field("label", &EvListener::label)
+    .Method("Hit", &EvListener::Hit)
+    .Method("Say", &EvListener::Say)
+    .Method("Count", &EvListener::Count);
+
+StaticEvent<int> raised;
+
+class Events : public test::EngineTest {
+protected:
+    void SetUp() override {
+        test::EngineTest::SetUp();
+        calls.clear();
+        raised.Clear();
+        engine->BeginScene("S");
+        for (const char* n : {"a", "b", "c"}) {
+            auto* l = GameObject::Create(std::string("L") + n)->AddComponent<EvListener>();
+            l->label = n;
+            listeners.push_back(l);
+        }
+        engine->EndScene();
+    }
+    void TearDown() override {
+        raised.Clear();
+        test::EngineTest::TearDown();
+    }
+    std::vector<std::string> Raise(int n) {
+        calls.clear();
+        raised.Invoke(n);
+        return calls;
+    }
+    std::vector<EvListener*> listeners;
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(Events, StaticEventCallsInSubscriptionOrderWithDuplicatesAndRemovesOneCopy) {
+    EvListener *a = listeners[0], *b = listeners[1];
+    EXPECT_FALSE(raised.HasListeners());
+    raised.Invoke(0);  // nobody listens: nothing happens
+    raised.Add(b, &EvListener::OnRaised);
+    raised.Add(a, &EvListener::OnRaised);
+    raised.Add(b, &EvListener::OnRaised);
+    raised.Add(b, &EvListener::OnOther);
+    EXPECT_TRUE(raised.HasListeners());
+    EXPECT_EQ(Raise(1), (Calls{"b:1", "a:1", "b:1", "b.other:1"}));
+
+    raised.Remove(b, &EvListener::OnRaised);  // the last copy of that pair
+    EXPECT_EQ(Raise(2), (Calls{"b:2", "a:2", "b.other:2"}));
+    raised.Remove(a, &EvListener::OnOther);  // never added: nothing changes
+    EXPECT_EQ(Raise(3), (Calls{"b:3", "a:3", "b.other:3"}));
+    raised.Remove(b, &EvListener::OnRaised);
+    raised.Remove(b, &EvListener::OnOther);
+    raised.Remove(a, &EvListener::OnRaised);
+    EXPECT_FALSE(raised.HasListeners());
+    EXPECT_TRUE(Raise(4).empty());
+}
+
+TEST_F(Events, StaticEventRaisesASnapshot) {
+    EvListener *a = listeners[0], *b = listeners[1], *c = listeners[2];
+    raised.Add(a, &EvListener::OnRaised);
+    raised.Add(b, &EvListener::OnRaised);
+    a->whenCalled = [&] {
+        raised.Remove(b, &EvListener::OnRaised);
+        raised.Add(c, &EvListener::OnRaised);
+    };
+    EXPECT_EQ(Raise(1), (Calls{"a:1", "b:1"})) << "removed during the raise: still called this time";
+    a->whenCalled = nullptr;
+    EXPECT_EQ(Raise(2), (Calls{"a:2", "c:2"})) << "added during the raise: called from the next one";
+
+    // A listener may also remove itself while it runs.
+    c->whenCalled = [&] { raised.Remove(c, &EvListener::OnRaised); };
+    EXPECT_EQ(Raise(3), (Calls{"a:3", "c:3"}));
+    EXPECT_EQ(Raise(4), (Calls{"a:4"}));
+}
+
+TEST_F(Events, DestroyedListenerIsNeverCalled) {
+    EvListener *a = listeners[0], *b = listeners[1], *c = listeners[2];
+    raised.Add(a, &EvListener::OnRaised);
+    raised.Add(b, &EvListener::OnRaised);
+    raised.Add(c, &EvListener::OnRaised);
+
+    // Destroyed at once by an earlier listener of the same raise.
+    a->whenCalled = [&] { DestroyImmediate(b->gameObject()); };
+    EXPECT_EQ(Raise(1), (Calls{"a:1", "c:1"}));
+    a->whenCalled = nullptr;
+
+    // Destroyed the usual way: gone after the frame.
+    Destroy(c->gameObject());
+    Frame();
+    EXPECT_EQ(Raise(2), (Calls{"a:2"}));
+    Destroy(a);
+    Frame();
+    EXPECT_TRUE(Raise(3).empty());
+    EXPECT_FALSE(raised.HasListeners());
+}
+
+TEST_F(Events, FreeListenersAreCalledInOrderAndRemovedById) {
+    std::vector<int> seen;
+    const int first = raised.AddListener([&](int n) { seen.push_back(n); });
+    raised.Add(listeners[0], &EvListener::OnRaised);
+    raised.AddListener([&](int n) { seen.push_back(n * 10); });
+    raised.Invoke(2);
+    EXPECT_EQ(seen, (std::vector<int>{2, 20}));
+    EXPECT_EQ(calls, (Calls{"a:2"}));
+    raised.RemoveListener(first);
+    raised.Invoke(3);
+    EXPECT_EQ(seen, (std::vector<int>{2, 20, 30}));
+}
+
+TEST_F(Events, SceneEventWithoutListenersDoesNothing) {
+    SceneEvent none;
+    EXPECT_EQ(none.GetPersistentEventCount(), 0);
+    none.Invoke();
+    none.Invoke(MethodArg{5});
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(Events, SceneEventCallsEachBoundListenerWithItsArgument) {
+    EvListener *a = listeners[0], *b = listeners[1], *c = listeners[2];
+    SceneEvent e;
+    e.AddListener(a, "Hit");
+    e.AddListener(b->gameObject(), "Say", std::string("hello"));  // an object: its first component with the method
+    e.AddListener(c, "Count");                                   // no fixed argument: the raised value goes on
+    e.AddListener(a, "Missing");
+    EXPECT_EQ(e.GetPersistentEventCount(), 4);
+    e.Invoke(MethodArg{7});
+    EXPECT_EQ(calls, (Calls{"a.Hit", "b.Say hello", "c.Count 7"}));
+    EXPECT_TRUE(LogContains("EvListener.Missing"));
+
+    calls.clear();
+    DestroyImmediate(b->gameObject());
+    e.Invoke();
+    EXPECT_EQ(calls, (Calls{"a.Hit", "c.Count 0"})) << "a destroyed target is skipped";
+}
+
+}  // namespace
+}  // namespace keld

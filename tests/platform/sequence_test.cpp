@@ -1,0 +1,332 @@
+// Timed sequences: when each kind of wait resumes on the engine's clock, and
+// how sequences start, stop and end.
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+#include "support/engine_fixture.h"
+
+namespace keld {
+namespace {
+
+std::vector<std::string> trace;
+void Note(const std::string& s) { trace.push_back(s); }
+
+struct SqWaiter : Behaviour {
+    long resumedFrame = -1;
+    FramePhase resumedPhase = FramePhase::Idle;
+    double resumedTime = -1.0;
+    void Resumed() {
+        resumedFrame = static_cast<long>(Engine::Current().frameCount());
+        resumedPhase = Engine::Current().phase();
+        resumedTime = Engine::Current().time();
+    }
+    Routine Steps(std::string label, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            Note(label + std::to_string(i));
+            co_yield nullptr;
+        }
+        Note(label + ".end");
+    }
+    Routine Sleep(float seconds) {
+        co_yield WaitForSeconds(seconds);
+        Note("slept");
+    }
+};
+KELD_REGISTER(SqWaiter, Behaviour);
+
+class Sequence : public test::EngineTest {
+protected:
+    void SetUp() override {
+        test::EngineTest::SetUp();
+        trace.clear();
+        engine->AddScene("Other", [] { GameObject::Create("OtherThing"); });
+        engine->BeginScene("S");
+        waiter = GameObject::Create("Waiter")->AddComponent<SqWaiter>();
+        engine->EndScene();
+        DontDestroyOnLoad(waiter->gameObject());
+    }
+    SqWaiter* waiter = nullptr;
+};
+
+// ---- each wait on the fake clock ----
+
+struct WaitCase {
+    const char* name;
+    float timeScale;
+    float dt;
+    Routine (*make)(SqWaiter&);
+    long frame;  // the frame that resumes it; -1 for none in 60 frames
+    FramePhase phase;
+};
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+
+Routine AfterInner(SqWaiter& w);
+Routine Inner() { co_yield WaitForSeconds(0.3f); }
+
+const WaitCase kWaits[] = {
+    {"NextFrame", 1, 0.1f, [](SqWaiter& w) -> Routine { co_yield nullptr; w.Resumed(); }, 1, FramePhase::Sequences},
+    {"Seconds", 1, 0.1f, [](SqWaiter& w) -> Routine { co_yield WaitForSeconds(1.0f); w.Resumed(); }, 10,
+     FramePhase::Sequences},
+    {"SecondsAtHalfScale", 0.5f, 0.1f, [](SqWaiter& w) -> Routine { co_yield WaitForSeconds(1.0f); w.Resumed(); }, 20,
+     FramePhase::Sequences},
+    {"SecondsAtDoubleScale", 2, 0.1f, [](SqWaiter& w) -> Routine { co_yield WaitForSeconds(1.0f); w.Resumed(); }, 5,
+     FramePhase::Sequences},
+    {"SecondsAtZeroScale", 0, 0.1f, [](SqWaiter& w) -> Routine { co_yield WaitForSeconds(1.0f); w.Resumed(); }, -1,
+     FramePhase::Idle},
+    {"ZeroSecondsIsOneFrame", 1, 0.1f, [](SqWaiter& w) -> Routine { co_yield WaitForSeconds(0.0f); w.Resumed(); }, 1,
+     FramePhase::Sequences},
+    {"NegativeSecondsIsOneFrame", 1, 0.1f,
+     [](SqWaiter& w) -> Routine { co_yield WaitForSeconds(-2.0f); w.Resumed(); }, 1, FramePhase::Sequences},
+    {"RealtimeIgnoresScale", 0, 0.1f,
+     [](SqWaiter& w) -> Routine { co_yield WaitForSecondsRealtime(1.0f); w.Resumed(); }, 10, FramePhase::Sequences},
+    {"EndOfFrame", 1, 0.1f, [](SqWaiter& w) -> Routine { co_yield WaitForEndOfFrame(); w.Resumed(); }, 1,
+     FramePhase::EndOfFrame},
+    {"FixedStep", 1, 0.1f, [](SqWaiter& w) -> Routine { co_yield WaitForFixedUpdate(); w.Resumed(); }, 1,
+     FramePhase::Fixed},
+    {"FixedStepInAFrameWithoutOne", 1, 0.01f,
+     [](SqWaiter& w) -> Routine { co_yield WaitForFixedUpdate(); w.Resumed(); }, 2, FramePhase::Fixed},
+    {"Until", 1, 0.1f,
+     [](SqWaiter& w) -> Routine {
+         co_yield WaitUntil([] { return Time::frameCount() >= 3; });
+         w.Resumed();
+     },
+     3, FramePhase::Sequences},
+    {"AnotherSequence", 1, 0.1f,
+     [](SqWaiter& w) -> Routine {
+         co_yield w.StartCoroutine(w.Sleep(0.5f));
+         w.Resumed();
+     },
+     5, FramePhase::Sequences},
+    {"NestedRoutine", 1, 0.1f, AfterInner, 3, FramePhase::Sequences},
+    {"BackgroundLoad", 1, 0.1f,
+     [](SqWaiter& w) -> Routine {
+         co_yield WaitForLoad(SceneManager::LoadSceneAsync("Other"));
+         w.Resumed();
+     },
+     3, FramePhase::Sequences},
+};
+
+Routine AfterInner(SqWaiter& w) {
+    co_yield Inner();
+    w.Resumed();
+}
+
+class SequenceWait : public Sequence, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(SequenceWait, ResumesOnTheFrameAndInThePhaseOfItsKind) {
+    const WaitCase& c = GetParam();
+    engine->timeScale = c.timeScale;
+    Coroutine h = waiter->StartCoroutine(c.make(*waiter));
+    ASSERT_TRUE(h.IsRunning());
+    for (int i = 0; i < 60 && waiter->resumedFrame < 0; ++i) Frame(c.dt);
+    EXPECT_EQ(waiter->resumedFrame, c.frame);
+    if (c.frame >= 0) {
+        EXPECT_EQ(waiter->resumedPhase, c.phase);
+        EXPECT_FALSE(h.IsRunning());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequence, SequenceWait, ::testing::ValuesIn(kWaits),
+                         [](const ::testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Sequence, SecondsCountFromTheFixedClockInsideAFixedStep) {
+    // Started inside a fixed step, a wait of seconds counts from that step's time.
+    struct FixedStarter : EngineSystem {
+        SqWaiter* w = nullptr;
+        bool done = false;
+        void FixedStep(float) override {
+            if (done || !w) return;
+            done = true;
+            w->StartCoroutine([](SqWaiter& self) -> Routine {
+                co_yield WaitForSeconds(0.05f);
+                self.Resumed();
+            }(*w));
+        }
+    };
+    engine->GetSystem<FixedStarter>().w = waiter;
+    Frame(0.04f);  // frame time 0.04, its fixed step at 0.02: due at 0.07, not 0.09
+    Frame(0.04f);
+    EXPECT_EQ(waiter->resumedFrame, 2);
+    EXPECT_NEAR(waiter->resumedTime, 0.08, 1e-6);
+}
+
+// ---- starting and ending ----
+
+TEST_F(Sequence, RunsAtOnceUpToItsFirstWait) {
+    Coroutine h = waiter->StartCoroutine(waiter->Steps("a", 2));
+    EXPECT_EQ(trace, (std::vector<std::string>{"a0"}));
+    EXPECT_TRUE(h.IsRunning());
+    Frame();
+    Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{"a0", "a1", "a.end"}));
+    EXPECT_FALSE(h.IsRunning());
+
+    trace.clear();
+    Coroutine quick = waiter->StartCoroutine(waiter->Steps("q", 0));
+    EXPECT_EQ(trace, (std::vector<std::string>{"q.end"})) << "a sequence without a wait ends inside its start";
+    EXPECT_TRUE(quick);
+    EXPECT_FALSE(quick.IsRunning());
+}
+
+TEST_F(Sequence, StopsByHandleAllAtOnceOrItself) {
+    SqWaiter* other = waiter->gameObject()->AddComponent<SqWaiter>();
+    Coroutine a = waiter->StartCoroutine(waiter->Steps("a", 10));
+    Coroutine b = waiter->StartCoroutine(waiter->Steps("b", 10));
+    Coroutine c = other->StartCoroutine(other->Steps("c", 10));
+    Frame();
+    trace.clear();
+
+    waiter->StopCoroutine(a);
+    EXPECT_FALSE(a.IsRunning());
+    Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{"b2", "c2"}));
+
+    waiter->StopCoroutine(a);            // already ended
+    waiter->StopCoroutine(Coroutine());  // nothing at all
+    waiter->StopAllCoroutines();
+    EXPECT_FALSE(b.IsRunning());
+    EXPECT_TRUE(c.IsRunning()) << "stop all ends only that behaviour's sequences";
+    trace.clear();
+    Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{"c3"}));
+
+    // A sequence that stops itself runs on to its next wait, then ends.
+    Coroutine self;
+    self = waiter->StartCoroutine([](SqWaiter& w, Coroutine& me) -> Routine {
+        co_yield nullptr;
+        w.StopCoroutine(me);
+        Note("after the stop");
+        co_yield nullptr;
+        Note("never");
+    }(*waiter, self));
+    other->StopAllCoroutines();
+    trace.clear();
+    Frame();
+    Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{"after the stop"}));
+    EXPECT_FALSE(self.IsRunning());
+
+    // Stopping all from inside one of them, likewise.
+    Coroutine all = waiter->StartCoroutine([](SqWaiter& w) -> Routine {
+        w.StopAllCoroutines();
+        Note("still running");
+        co_yield nullptr;
+        Note("never");
+    }(*waiter));
+    Frame();
+    EXPECT_EQ(trace.back(), "still running");
+    EXPECT_FALSE(all.IsRunning());
+    EXPECT_EQ(engine->runningCoroutines(), 0u);
+}
+
+TEST_F(Sequence, WaitingForAnotherSequenceResumesWhenItEndsOrIsStopped) {
+    Coroutine slow = waiter->StartCoroutine(waiter->Steps("slow", 3));
+    waiter->StartCoroutine([](Coroutine other) -> Routine {
+        co_yield other;
+        Note("after slow");
+        co_yield Coroutine();  // an empty handle waits one frame
+        Note("after empty");
+        co_yield other;  // an ended one too
+        Note("after ended");
+    }(slow));
+    for (int i = 0; i < 5; ++i) {
+        Frame();
+        Note("--");
+    }
+    EXPECT_EQ(trace, (std::vector<std::string>{"slow0", "slow1", "--", "slow2", "--", "slow.end", "after slow", "--",
+                                               "after empty", "--", "after ended", "--"}));
+
+    trace.clear();
+    Coroutine stopped = waiter->StartCoroutine(waiter->Steps("s", 100));
+    waiter->StartCoroutine([](Coroutine other) -> Routine {
+        co_yield other;
+        Note("after stopped");
+    }(stopped));
+    waiter->StopCoroutine(stopped);
+    EXPECT_EQ(trace, (std::vector<std::string>{"s0", "after stopped"})) << "a stop ends the sequence";
+}
+
+TEST_F(Sequence, NestedRoutineRunsAtOnceAndTheOuterGoesOnWhenItEnds) {
+    waiter->StartCoroutine([](SqWaiter& w) -> Routine {
+        Note("outer");
+        co_yield w.Steps("inner", 2);
+        Note("outer again");
+        co_yield w.Steps("empty", 0);  // ends at once: the outer goes on next frame
+        Note("outer done");
+    }(*waiter));
+    EXPECT_EQ(trace, (std::vector<std::string>{"outer", "inner0"}));
+    for (int i = 0; i < 3; ++i) {
+        Frame();
+        Note("--");
+    }
+    EXPECT_EQ(trace, (std::vector<std::string>{"outer", "inner0", "inner1", "--", "inner.end", "outer again",
+                                               "empty.end", "--", "outer done", "--"}));
+}
+
+TEST_F(Sequence, BackgroundLoadReportsProgressAndEndsTheOldScenesSequences) {
+    engine->BeginScene("First");
+    SqWaiter* local = GameObject::Create("Local")->AddComponent<SqWaiter>();
+    engine->EndScene();
+    std::shared_ptr<AsyncOperation> op = SceneManager::LoadSceneAsync("Other");
+    bool sawNewScene = false;
+    waiter->StartCoroutine([](std::shared_ptr<AsyncOperation> o, bool& saw) -> Routine {
+        co_yield WaitForLoad(o);
+        saw = GameObject::Find("OtherThing") != nullptr && SceneManager::GetActiveScene().name() == "Other";
+    }(op, sawNewScene));
+    Coroutine doomed = local->StartCoroutine(local->Sleep(10.0f));
+
+    EXPECT_FALSE(op->isDone());
+    Frame();
+    EXPECT_FALSE(op->isDone());
+    EXPECT_GT(op->progress(), 0.0f);
+    EXPECT_LT(op->progress(), 1.0f);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "First");
+    Frame();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+    EXPECT_FALSE(doomed.IsRunning()) << "the old scene's sequences end with it";
+    Frame();
+    EXPECT_TRUE(sawNewScene);
+
+    // A load of a scene that does not exist is done too, and changes nothing.
+    auto bad = SceneManager::LoadSceneAsync("Nowhere");
+    Frame();
+    Frame();
+    EXPECT_TRUE(bad->isDone());
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Other");
+    EXPECT_TRUE(LogContains("Scene 'Nowhere' couldn't be loaded"));
+}
+
+TEST_F(Sequence, FaultsAreLoggedAndEndOnlyThatSequence) {
+    struct Local {
+        static Routine Throws() {
+            co_yield nullptr;
+            throw std::runtime_error("boom");
+        }
+    };
+    Coroutine bad = waiter->StartCoroutine(Local::Throws());
+    Coroutine good = waiter->StartCoroutine(waiter->Steps("g", 3));
+    Frame();
+    EXPECT_FALSE(bad.IsRunning());
+    EXPECT_TRUE(good.IsRunning());
+    EXPECT_TRUE(LogContains("Sequence of SqWaiter on 'Waiter' failed: boom"));
+
+    waiter->gameObject()->SetActive(false);
+    Coroutine none = waiter->StartCoroutine(waiter->Steps("x", 1));
+    EXPECT_FALSE(none);
+    EXPECT_TRUE(LogContains("object 'Waiter' is inactive"));
+    waiter->gameObject()->SetActive(true);
+
+    Coroutine mine = waiter->StartCoroutine(waiter->Steps("m", 5));
+    Destroy(waiter->gameObject());
+    Frame();
+    EXPECT_FALSE(mine.IsRunning()) << "destroying the owner ends its sequences";
+    EXPECT_EQ(engine->runningCoroutines(), 0u);
+}
+
+}  // namespace
+}  // namespace keld
