@@ -1,0 +1,36 @@
+#include "progress/inventory/inventory_bag.h"
+
+#include "platform/log.h"
+#include "platform/pointer_events.h"
+#include "platform/registry.h"
+#include "progress/inventory/inventory_controller.h"
+
+namespace keld {
+
+void InventoryBag::Start() {
+    // An event trigger set up in the scene decides alone what the bag receives.
+    myTrigger = GetComponent<EventTrigger>();
+    if (myTrigger) return;
+    EventTrigger* trigger = gameObject()->AddComponent<EventTrigger>();
+    myTrigger = trigger;
+    trigger->AddEntry(EventTriggerType::PointerEnter);
+    trigger->AddEntry(EventTriggerType::PointerExit);
+    trigger->AddEntry(EventTriggerType::PointerClick);
+    trigger->AddEntry(EventTriggerType::PointerUp);
+    trigger->AddEntry(EventTriggerType::PointerDown, this, [this] { OnPointerDown(); });
+}
+
+void InventoryBag::OnPointerDown() {
+    if (!inventoryController) {
+        LogWarning("InventoryBag on " + gameObject()->name + ": no InventoryController set; the bag does not open");
+        return;
+    }
+    inventoryController->ShowInventory(true);
+}
+
+KELD_REGISTER(InventoryBag, Behaviour)
+    .Field("myTrigger", &InventoryBag::myTrigger)
+    .Field("inventoryController", &InventoryBag::inventoryController)
+    .Method("OnPointerDown", &InventoryBag::OnPointerDown);
+
+}  // namespace keld
