@@ -48,6 +48,9 @@ struct FieldInfo {
     std::function<std::optional<std::string>(const void* self)> getText;
     // Parses the text form back; false when the text does not fit the field's type.
     std::function<bool(void* self, std::string_view text)> setText;
+    // For reference fields: points each reference through `map` (copies of a
+    // tree refer to their own parts, not to the original's).
+    std::function<void(void* self, const std::function<Object*(Object*)>& map)> remap;
 };
 
 struct MethodInfo {
@@ -293,6 +296,23 @@ template <class T> struct Codec<std::shared_ptr<T>> {
 
 template <class T> concept HasText = requires(T& v, std::string_view t) { Codec<T>::FromText(v, t); };
 
+// Reference fields that a copy of a tree re-points at its own parts.
+template <class T> struct RefField : std::false_type {};
+template <class U> struct RefField<Ref<U>> : std::true_type {
+    static void Remap(Ref<U>& r, const std::function<Object*(Object*)>& map) {
+        Object* o = r.get();
+        if (!o) return;
+        Object* n = map(o);
+        if (n && n != o)
+            if (auto* typed = dynamic_cast<U*>(n)) r = typed;
+    }
+};
+template <class U> struct RefField<std::vector<Ref<U>>> : std::true_type {
+    static void Remap(std::vector<Ref<U>>& list, const std::function<Object*(Object*)>& map) {
+        for (auto& r : list) RefField<Ref<U>>::Remap(r, map);
+    }
+};
+
 // ---- registration ----
 
 template <class C, class Base>
@@ -308,7 +328,9 @@ public:
                 info_.clone = [](const Component& c) {
                     return std::unique_ptr<Component>(new C(static_cast<const C&>(c)));
                 };
-            info_.self = [](Component* c) -> void* { return static_cast<C*>(c); };
+            // The untyped self of a component is its Component part, so that each
+            // level of a class hierarchy finds its own fields whatever the layout.
+            info_.self = [](Component* c) -> void* { return c; };
             info_.isInstance = [](const Component* c) { return dynamic_cast<const C*>(c) != nullptr; };
             if constexpr (std::is_base_of_v<Behaviour, C>)
                 info_.frameSteps = (KELD_REPLACES_STEP(C, FixedUpdate) ? kFixedStepBit : 0u) |
@@ -325,16 +347,20 @@ public:
         f.name = name;
         f.typeText = Codec<T>::text;
         f.fromJson = [member](void* self, const Json& j, LoadContext& ctx, std::string& err) {
-            return Codec<T>::Read(static_cast<C*>(self)->*member, j, ctx, err);
+            return Codec<T>::Read(Self(self)->*member, j, ctx, err);
         };
         if constexpr (HasText<T>) {
             f.getText = [member](const void* self) -> std::optional<std::string> {
-                return Codec<T>::ToText(static_cast<const C*>(self)->*member);
+                return Codec<T>::ToText(Self(self)->*member);
             };
             f.setText = [member](void* self, std::string_view t) {
-                return Codec<T>::FromText(static_cast<C*>(self)->*member, t);
+                return Codec<T>::FromText(Self(self)->*member, t);
             };
         }
+        if constexpr (RefField<T>::value)
+            f.remap = [member](void* self, const std::function<Object*(Object*)>& map) {
+                RefField<T>::Remap(Self(self)->*member, map);
+            };
         info_.fields.push_back(std::move(f));
         return *this;
     }
@@ -360,17 +386,26 @@ public:
     }
 
 private:
+    static C* Self(void* p) {
+        if constexpr (std::is_base_of_v<Component, C>) return static_cast<C*>(static_cast<Component*>(p));
+        else return static_cast<C*>(p);
+    }
+    static const C* Self(const void* p) {
+        if constexpr (std::is_base_of_v<Component, C>) return static_cast<const C*>(static_cast<const Component*>(p));
+        else return static_cast<const C*>(p);
+    }
+
     template <class F>
     void SetCall(MethodInfo& m, F f) {
         using R = decltype(f(static_cast<C*>(nullptr), MethodArg{}));
         if constexpr (std::is_same_v<R, Routine>) {
             m.returnsRoutine = true;
-            m.routine = [f](void* self, const MethodArg& a) { return f(static_cast<C*>(self), a); };
+            m.routine = [f](void* self, const MethodArg& a) { return f(Self(self), a); };
             m.call = [f](void* self, Behaviour* owner, const MethodArg& a) {
-                if (owner) owner->StartCoroutine(f(static_cast<C*>(self), a));
+                if (owner) owner->StartCoroutine(f(Self(self), a));
             };
         } else {
-            m.call = [f](void* self, Behaviour*, const MethodArg& a) { f(static_cast<C*>(self), a); };
+            m.call = [f](void* self, Behaviour*, const MethodArg& a) { f(Self(self), a); };
         }
     }
     template <class A> static constexpr ArgKind KindOf() {

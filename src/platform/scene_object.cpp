@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -368,8 +369,12 @@ void DontDestroyOnLoad(GameObject* go) {
 }
 
 namespace {
-GameObject* CloneTree(const GameObject* src, Transform* parent, bool isRoot) {
+using CloneMap = std::unordered_map<const Object*, Object*>;
+
+GameObject* CloneTree(const GameObject* src, Transform* parent, bool isRoot, CloneMap& made) {
     GameObject* copy = GameObject::Create(src->name, parent);
+    made[src] = copy;
+    made[src->transform()] = copy->transform();
     copy->tag = src->tag;
     copy->layer = src->layer;
     copy->transform()->localPosition = src->transform()->localPosition;
@@ -386,9 +391,33 @@ GameObject* CloneTree(const GameObject* src, Transform* parent, bool isRoot) {
                      "' cannot be copied");
             continue;
         }
-        copy->AttachComponent(info->clone(*c));
+        made[c.get()] = copy->AttachComponent(info->clone(*c));
     }
-    for (Transform* child : src->transform()->children()) CloneTree(child->gameObject(), copy->transform(), false);
+    for (Transform* child : src->transform()->children())
+        CloneTree(child->gameObject(), copy->transform(), false, made);
+    return copy;
+}
+
+// References from the copy into the original tree now point at the copy's parts.
+void RemapReferences(const CloneMap& made) {
+    const std::function<Object*(Object*)> map = [&made](Object* o) -> Object* {
+        auto it = made.find(o);
+        return it == made.end() ? o : it->second;
+    };
+    for (const auto& [original, copy] : made) {
+        auto* comp = dynamic_cast<Component*>(copy);
+        if (!comp || dynamic_cast<Transform*>(comp)) continue;
+        const TypeInfo* info = TypeRegistry::Get().Of(comp);
+        if (!info) continue;
+        for (const FieldInfo* f : info->AllFields())
+            if (f->remap) f->remap(info->self(comp), map);
+    }
+}
+
+GameObject* CloneWhole(const GameObject* original, Transform* parent) {
+    CloneMap made;
+    GameObject* copy = CloneTree(original, parent, true, made);
+    RemapReferences(made);
     return copy;
 }
 }  // namespace
@@ -398,7 +427,7 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
         LogError("Instantiate: the original is null");
         return nullptr;
     }
-    GameObject* copy = CloneTree(original, parent, true);
+    GameObject* copy = CloneWhole(original, parent);
     copy->SetActive(original->activeSelf());
     return copy;
 }
@@ -409,7 +438,7 @@ GameObject* Instantiate(const GameObject* original, const Vector3& position, con
         LogError("Instantiate: the original is null");
         return nullptr;
     }
-    GameObject* copy = CloneTree(original, parent, true);
+    GameObject* copy = CloneWhole(original, parent);
     copy->transform()->SetPosition(position);
     copy->transform()->SetRotation(rotation);
     copy->SetActive(original->activeSelf());
