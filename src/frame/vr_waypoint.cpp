@@ -24,8 +24,11 @@ constexpr const char* kPointerEnterParameter = "PointerEnter";
 // ---- start ----
 
 void VRWaypoint::Start() {
-    meshObj = Marker();
-    if (meshObj) origScale = meshObj->transform()->localScale;
+    meshObj = transform()->childCount() > 0 ? transform()->GetChild(0)->gameObject() : nullptr;
+    if (meshObj)
+        origScale = meshObj->transform()->localScale;
+    else
+        LogWarning(gameObject()->name + ": waypoint has no child 0 for its marker");
     timer = gazeTimer;
 
     player = GameObject::FindWithTag("Player");
@@ -128,7 +131,7 @@ Routine VRWaypoint::MovePlayerTo(Vector3 coords, float speed) {
     Vector3 at = from;
     while (at != legEnd) {
         at = MoveTowards(at, legEnd, speed * Time::fixedDeltaTime());
-        if (!player) co_return;
+        if (!player) break;
         player->transform()->SetPosition(at);
         co_yield WaitForSeconds(Time::fixedDeltaTime());
     }

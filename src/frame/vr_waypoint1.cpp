@@ -40,8 +40,11 @@ void SetRadius(const Ref<SphereCollider>& sphere, float radius) {
 
 void VRWaypoint1::Start() {
     // 1. The marker and the press budget.
-    meshObj = Marker();
-    if (meshObj) origMeshScale = meshObj->transform()->localScale;
+    meshObj = transform()->childCount() > 0 ? transform()->GetChild(0)->gameObject() : nullptr;
+    if (meshObj)
+        origMeshScale = meshObj->transform()->localScale;
+    else
+        LogWarning(gameObject()->name + ": waypoint has no child 0 for its marker");
     timer = gazeTimer;
 
     // 2. The player rig.
