@@ -1,0 +1,31 @@
+#include "progress/inventory/magic_lamp_w.h"
+
+#include "platform/registry.h"
+#include "progress/inventory/inventory_controller.h"
+
+namespace keld {
+
+void MagicLampW::Start() {
+    WorldItem::Start();
+    if (inInventory) HideHolder();
+}
+
+void MagicLampW::Pickup() {
+    InventoryController* bag = SceneBag();
+    if (!bag) return;
+    StartCoroutine(MoveToPlayerInventory());
+    bag->AddItem("MagicLamp", false);
+}
+
+void MagicLampW::OnPointerDown() {
+    if (!player) SetVariables();
+    if (!player) return;
+    if (Distance(transform()->position(), player->position()) <= kReach)
+        timer -= kPressCost;
+    else
+        ShowMessage("Can't Reach! Too Far!");
+}
+
+KELD_REGISTER(MagicLampW, WorldItem);
+
+}  // namespace keld
