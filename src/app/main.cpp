@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/play.h"
 #include "app/run_command.h"
 
 namespace {
@@ -20,6 +21,7 @@ struct Command {
 int Help(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 const Command kCommands[] = {
+    {"play", "play [options]", "play the demo world along a walkthrough, or at a prompt", keld::app::PlayCommand},
     {"run", "run SCENE [options]", "load a content scene and step it headless", keld::app::RunCommand},
     {"help", "help [COMMAND]", "show this text, or a command's own help", Help},
 };

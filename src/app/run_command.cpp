@@ -1,5 +1,7 @@
 #include "app/run_command.h"
 
+#include "app/transcript.h"
+
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -142,6 +144,7 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
     try {
         auto engine = std::make_unique<Engine>();
         Content::Install(*engine);
+        InstallTranscript();  // fades, messages and the game's other visible events as log lines
         engine->random().InitState(options.session.seed);
         if (!engine->LoadScene(options.scene)) {
             err << "keld: " << (printer.lastError().empty() ? "scene '" + options.scene + "' couldn't be loaded"
@@ -165,6 +168,7 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
         const std::size_t left = engine->AllObjects().size();
         const std::string scene = engine->activeScene().name();
         engine.reset();  // unloading may log too; that goes before the summary
+        RemoveTranscript();
 
         // Counted before the summary line itself is logged.
         const int warnings = printer.warnings(), errors = printer.errors();

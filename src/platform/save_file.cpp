@@ -86,6 +86,11 @@ bool looksLikeSaveFile(const fs::path& path) {
     return bytes && SaveFileImage::Parse(std::move(*bytes), path.filename().string(), true)->StartsWithRecord();
 }
 
+std::function<void(const std::string&)>& CommitListener() {
+    static std::function<void(const std::string&)> listener;
+    return listener;
+}
+
 }  // namespace
 
 // ---- SaveReader ----
@@ -244,6 +249,7 @@ bool SaveWriter::Commit(bool flush) {
         return false;
     }
     cache.put(path, SaveFileImage::Parse(std::move(bytes), file_));
+    if (CommitListener()) CommitListener()(file_);
     return true;
 }
 
@@ -296,5 +302,9 @@ int SaveFile::DeleteAll() {
 }
 
 void SaveFile::DropCache() { ParsedFileCache::instance().clear(); }
+
+void SaveFile::SetCommitListener(std::function<void(const std::string& file)> listener) {
+    CommitListener() = std::move(listener);
+}
 
 }  // namespace keld

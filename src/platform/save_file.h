@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -282,6 +283,10 @@ public:
     static int DeleteAll();
     // Forgets every parsed file (tests that change files behind its back).
     static void DropCache();
+    // Called with the file name after every commit that wrote the file (the
+    // runner lists saves in its transcript through it). One listener; an
+    // empty one stops.
+    static void SetCommitListener(std::function<void(const std::string& file)> listener);
 };
 
 }  // namespace keld

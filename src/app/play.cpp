@@ -1,0 +1,489 @@
+#include "app/play.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include "app/play_script.h"
+#include "app/transcript.h"
+#include "areas/fire/meteorite_puzzle.h"
+#include "frame/pointer_ray_module.h"
+#include "platform/content.h"
+#include "platform/data_folder.h"
+#include "platform/engine.h"
+#include "platform/headset.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/preferences.h"
+#include "platform/save_file.h"
+
+namespace keld::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The remote that `aim remote` connects.
+constexpr HeadsetController kRemote = HeadsetController::RightRemote;
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string FormatSeconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", s);
+    return buf;
+}
+
+// The point a pointer aims at on an object: the middle of its collider, so
+// that a collider set off from the object's origin is still hit, else its position.
+Vector3 AimPoint(GameObject* go) {
+    if (const Collider* c = go->GetComponent<Collider>(); c && c->isActive()) return c->bounds().center;
+    return go->transform()->position();
+}
+
+// A data folder of its own for a play that was given none, so that a
+// walkthrough always starts a new game and never touches a real save.
+class ScratchDataFolder {
+public:
+    bool Make(std::string& error) {
+        static int made = 0;
+        path_ = fs::temp_directory_path() / ("keld-play-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+        fs::create_directories(path_, ec);
+        if (ec) {
+            error = "cannot make a data folder at '" + path_.string() + "': " + ec.message();
+            path_.clear();
+            return false;
+        }
+        SetDataFolder(path_);
+        return true;
+    }
+    ~ScratchDataFolder() {
+        if (path_.empty()) return;
+        SetDataFolder({});
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+
+private:
+    fs::path path_;
+};
+
+class PlaySession {
+public:
+    PlaySession(const PlayOptions& options, std::ostream& out)
+        : options_(options), out_(out), transcript_([this](const std::string& line) { Line(line); }) {}
+
+    ~PlaySession() {
+        SetLogListener({});
+        engine_.reset();
+    }
+
+    // Makes the engine and loads the scene; false when the scene cannot be loaded.
+    bool Start(std::string& error) {
+        // Each play starts from the files, not from what an earlier play in
+        // the same program left in memory.
+        Resources::ClearCache();
+        PlayerPrefs::Reload();
+        SaveFile::DropCache();
+
+        SetLogListener([this](const LogLine& line) { OnLog(line); });
+        transcript_.ListenToAnnouncements();
+        transcript_.ListenToSaves();
+
+        engine_ = std::make_unique<Engine>();
+        Content::Install(*engine_);
+        engine_->random().InitState(options_.session.seed);
+        dt_ = 1.0f / static_cast<float>(options_.session.fps);
+        if (!engine_->LoadScene(options_.scene)) {
+            error = lastError_.empty() ? "scene '" + options_.scene + "' couldn't be loaded" : lastError_;
+            return false;
+        }
+        transcript_.Poll();
+        return true;
+    }
+
+    bool over() const { return over_; }
+
+    // Runs one command; false with `error` when it cannot run now.
+    bool Run(const PlayStep& step, std::string& error) {
+        if (over_) return true;
+        Line("> " + step.text);
+        HeadsetScript& headset = Headset::Script();
+        switch (step.verb) {
+            case PlayVerb::AimHead:
+            case PlayVerb::AimRemote:
+                if (!Aim(step.verb == PlayVerb::AimRemote, step.object, error)) return false;
+                Frames(1);
+                return true;
+            case PlayVerb::Press:
+                headset.Press(step.button);
+                Frames(1);
+                return true;
+            case PlayVerb::Release:
+                headset.Release(step.button);
+                Frames(1);
+                return true;
+            case PlayVerb::Click:
+                headset.Click(step.button);
+                Frames(1);
+                return true;
+            case PlayVerb::Hold:
+                headset.Press(step.button);
+                Frames(std::max<long long>(1, FramesFor(step.seconds)));
+                headset.Release(step.button);
+                Frames(1);
+                return true;
+            case PlayVerb::Wait:
+                Frames(FramesFor(step.seconds));
+                return true;
+            case PlayVerb::HeadsetOff:
+                headset.RemoveHeadset();
+                Frames(1);
+                return true;
+            case PlayVerb::HeadsetOn:
+                headset.PutOnHeadset();
+                Frames(1);
+                return true;
+            case PlayVerb::Pause:
+                if (paused_) {
+                    error = "the application is paused already";
+                    return false;
+                }
+                paused_ = true;
+                engine_->Pause(true);
+                Line("Application paused");
+                transcript_.Poll();
+                return true;
+            case PlayVerb::Resume:
+                if (!paused_) {
+                    error = "the application is not paused";
+                    return false;
+                }
+                paused_ = false;
+                engine_->Pause(false);
+                Line("Application resumed");
+                transcript_.Poll();
+                return true;
+            case PlayVerb::Quit:
+                Quit();
+                return true;
+        }
+        return true;
+    }
+
+    // Ends the play (an application quit, unless there was one) and prints the summary.
+    void Finish() {
+        if (!over_) Quit();
+        const std::string scene = engine_->activeScene().name();
+        endTime_ = engine_->time();
+        engine_.reset();     // unloading may save or log; that goes before the summary
+        transcript_.Poll();  // the saves of the unload
+        Line("Played '" + scene + "' for " + FormatSeconds(endTime_) + " s: " + std::to_string(frames_) +
+             " frames at " + std::to_string(options_.session.fps) + " fps, seed " +
+             std::to_string(options_.session.seed) + "; " + std::to_string(warnings_) + " warnings, " +
+             std::to_string(errors_) + " errors");
+    }
+
+private:
+    void Line(const std::string& text) {
+        const double t = Engine::HasCurrent() ? Engine::Current().time() : endTime_;
+        out_ << TimeStamp(t) << text << '\n';
+        out_.flush();
+    }
+
+    void OnLog(const LogLine& line) {
+        if (line.level == LogLevel::Warning) ++warnings_;
+        if (line.level == LogLevel::Error) {
+            ++errors_;
+            lastError_ = line.text;
+        }
+        if (line.level == LogLevel::Error)
+            Line("error: " + line.text);
+        else if (options_.allLog)
+            Line((line.level == LogLevel::Warning ? "warning: " : "log: ") + line.text);
+    }
+
+    long long FramesFor(double seconds) const { return std::llround(seconds * options_.session.fps); }
+
+    // Steps `count` frames, reporting after each; none while the application is paused.
+    void Frames(long long count) {
+        if (paused_) {
+            transcript_.Poll();
+            return;
+        }
+        for (long long i = 0; i < count && !over_; ++i) {
+            engine_->Step(dt_);
+            ++frames_;
+            transcript_.Poll();
+            if (engine_->quitRequested()) {  // the game quit by itself
+                Line("Application quit");
+                over_ = true;
+            }
+        }
+        if (count == 0) transcript_.Poll();
+    }
+
+    void Quit() {
+        engine_->Quit();
+        Line("Application quit");
+        transcript_.Poll();
+        over_ = true;
+    }
+
+    bool Aim(bool remote, const std::string& name, std::string& error) {
+        GameObject* target = GameObject::Find(name);
+        if (!target) {
+            error = "there is no active object '" + name + "' in scene '" + engine_->activeScene().name() + "'";
+            return false;
+        }
+        PointerRayModule* pointer = FindObjectOfType<PointerRayModule>(true);
+        if (!pointer) {
+            error = "scene '" + engine_->activeScene().name() + "' has no PointerRayModule to aim with";
+            return false;
+        }
+        const Vector3 point = AimPoint(target);
+        Transform* eye = pointer->rayTransform.get();
+        HeadsetScript& headset = Headset::Script();
+
+        if (!remote) {
+            if (!eye) {
+                error = "the pointer has no rayTransform, so the head cannot aim";
+                return false;
+            }
+            const Vector3 direction = point - eye->position();
+            if (Magnitude(direction) < 1e-5f) {
+                error = "'" + name + "' is where the head is; there is no way to look at it";
+                return false;
+            }
+            Transform* parent = eye->parent();
+            const Quaternion world = LookRotation(direction);
+            const Quaternion local = parent ? Inverse(parent->rotation()) * world : world;
+            // The head stays where the camera is and turns; a camera that no
+            // head driver moves is turned here, as the headset's tracking would.
+            headset.SetHeadPose(eye->localPosition, local);
+            eye->localRotation = local;
+            return true;
+        }
+
+        Transform* space = pointer->trackingSpace.get();
+        if (SceneManager::GetActiveScene().name() == "Tolvanir" && MeteoritePuzzle::Instance &&
+            MeteoritePuzzle::Instance->insideCannon && pointer->trackingSpaceCannon)
+            space = pointer->trackingSpaceCannon.get();
+        if (!space) {
+            error = "the pointer has no trackingSpace, so a remote cannot aim";
+            return false;
+        }
+        // The remote is held where the camera is, in the tracking space.
+        const Vector3 from = eye ? eye->position() : space->position();
+        const glm::mat4 toLocal = glm::inverse(space->localToWorldMatrix());
+        const Vector3 localFrom = Vector3(toLocal * glm::vec4(from, 1.0f));
+        const Vector3 localDirection = Vector3(toLocal * glm::vec4(point - from, 0.0f));
+        if (Magnitude(localDirection) < 1e-5f) {
+            error = "'" + name + "' is where the remote is; there is no way to point at it";
+            return false;
+        }
+        headset.Connect(kRemote);
+        headset.SetRemotePose(kRemote, localFrom, LookRotation(localDirection));
+        return true;
+    }
+
+    const PlayOptions& options_;
+    std::ostream& out_;
+    Transcript transcript_;
+    std::unique_ptr<Engine> engine_;
+    float dt_ = 1.0f / 72.0f;
+    long long frames_ = 0;
+    bool paused_ = false;
+    bool over_ = false;
+    double endTime_ = 0.0;
+    int warnings_ = 0, errors_ = 0;
+    std::string lastError_;
+};
+
+std::vector<cli::OptionSpec> PlayOptionSpecs() {
+    std::vector<cli::OptionSpec> specs{
+        {"script", "FILE", "play this walkthrough instead of the scene's own"},
+        {"interactive", "", "read the commands from standard input, at a prompt"},
+        {"scene", "NAME", "the content scene to play (default Quarnel)"},
+        {"log", "", "print every engine log line, not only the errors"},
+    };
+    for (auto& s : SessionOptionSpecs()) {
+        if (s.name == "data-dir")
+            s.help = "folder for saves, preferences and analytics (default: $KELD_DATA_DIR, else a fresh "
+                     "folder removed afterwards)";
+        specs.push_back(std::move(s));
+    }
+    specs.push_back({"help", "", "show this help"});
+    return specs;
+}
+
+bool ReadText(const fs::path& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return false;
+    text = ss.str();
+    return true;
+}
+
+}  // namespace
+
+fs::path WalkthroughPath(const std::string& scene) {
+    return Content::Root() / "walkthroughs" / (Lower(scene) + ".txt");
+}
+
+std::string PlayHelp() {
+    return "Usage: keld play [options]\n"
+           "Plays a content scene without a headset: the commands of a walkthrough (the scene's own,\n"
+           "content/walkthroughs/<scene>.txt, unless --script is given) or of a person at a prompt\n"
+           "drive the headset, and a transcript of what the player sees is printed, stamped with game\n"
+           "time. The same script, seed and starting data give the same transcript.\n"
+           "\n"
+           "Commands, one a line ('#' starts a comment):\n"
+           "  aim head NAME        look at the object NAME (a name or a path \"Parent/Child\")\n"
+           "  aim remote NAME      connect a remote and point it at NAME; the pointer then comes from it\n"
+           "  press BUTTON         BUTTON: trigger (the remote's click) or one (the headset's click)\n"
+           "  release BUTTON\n"
+           "  click BUTTON         press and release in one frame\n"
+           "  hold left S          hold the pad left (or right) for S seconds\n"
+           "  wait S               let S seconds of game time pass\n"
+           "  headset off | on     take the headset off, put it back on\n"
+           "  pause | resume       pause and resume the application (no frames run while paused)\n"
+           "  quit                 quit the application and end the play\n"
+           "Every command but wait, pause, resume and quit runs one frame, in which the game sees it.\n"
+           "\n"
+           "Options:\n" +
+           cli::OptionsHelp(PlayOptionSpecs()) +
+           "\n"
+           "Exit status: 0 when the play ran to its end, 1 when the scene or its walkthrough could not be\n"
+           "loaded, 2 for a wrong command line or a bad script line (reported as FILE:LINE: reason).\n";
+}
+
+int PlayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return RunPlay(args, std::cin, out, err);
+}
+
+int RunPlay(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    cli::ParsedArgs parsed;
+    std::string error;
+    auto usage = [&err](const std::string& why) {
+        err << "keld play: " << why << " (see 'keld play --help')\n";
+        return cli::kExitUsage;
+    };
+    if (!cli::Parse(args, PlayOptionSpecs(), parsed, error)) return usage(error);
+    if (parsed.Has("help")) {
+        out << PlayHelp();
+        return cli::kExitOk;
+    }
+    if (!parsed.positional.empty())
+        return usage("takes no arguments, only options; got '" + parsed.positional[0] + "'");
+
+    PlayOptions options;
+    if (const std::string* s = parsed.Value("scene")) {
+        if (s->empty()) return usage("--scene needs a scene name");
+        options.scene = *s;
+    }
+    if (const std::string* s = parsed.Value("script")) {
+        if (s->empty()) return usage("--script needs a file");
+        options.script = *s;
+    }
+    options.interactive = parsed.Has("interactive");
+    options.allLog = parsed.Has("log");
+    if (options.interactive && !options.script.empty()) return usage("--script and --interactive exclude each other");
+    if (!ReadSessionOptions(parsed, options.session, error)) return usage(error);
+    if (!ApplySessionOptions(options.session, error)) return usage(error);
+    return Play(options, in, out, err);
+}
+
+int Play(const PlayOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
+    // The script is read whole before anything runs, so a bad line stops the play before it starts.
+    std::vector<PlayStep> steps;
+    std::string label;
+    if (!options.interactive) {
+        const bool own = options.script.empty();
+        const fs::path path = own ? WalkthroughPath(options.scene) : fs::path(options.script);
+        label = path.string();
+        std::string text;
+        if (!ReadText(path, text)) {
+            if (own) {
+                err << "keld play: scene '" << options.scene << "' has no walkthrough (" << label
+                    << "); give one with --script FILE, or play with --interactive\n";
+                return cli::kExitContent;
+            }
+            err << "keld play: cannot read the script '" << label << "'\n";
+            return cli::kExitUsage;
+        }
+        int line = 0;
+        std::string error;
+        if (!ParsePlayScript(text, steps, line, error)) {
+            err << label << ":" << line << ": " << error << '\n';
+            return cli::kExitUsage;
+        }
+    }
+
+    std::optional<ScratchDataFolder> scratch;
+    if (options.session.dataDir.empty() && !std::getenv("KELD_DATA_DIR")) {
+        std::string error;
+        scratch.emplace();
+        if (!scratch->Make(error)) {
+            err << "keld play: " << error << '\n';
+            return cli::kExitContent;
+        }
+    }
+
+    try {
+        PlaySession session(options, out);
+        std::string error;
+        if (!session.Start(error)) {
+            err << "keld play: " << error << '\n';
+            return cli::kExitContent;
+        }
+        if (!options.interactive) {
+            for (const PlayStep& step : steps) {
+                if (session.over()) break;
+                if (!session.Run(step, error)) {
+                    err << label << ":" << step.line << ": " << error << '\n';
+                    return cli::kExitUsage;
+                }
+            }
+        } else {
+            err << "Commands as in a walkthrough (see 'keld play --help'); 'quit' or the end of input ends.\n";
+            int number = 0;
+            std::string text;
+            while (!session.over()) {
+                err << "> " << std::flush;
+                if (!std::getline(in, text)) {
+                    err << '\n';
+                    break;
+                }
+                ++number;
+                std::optional<PlayStep> step;
+                if (!ParsePlayLine(text, number, step, error) || (step && !session.Run(*step, error)))
+                    err << "<stdin>:" << number << ": " << error << '\n';
+            }
+        }
+        session.Finish();
+        return cli::kExitOk;
+    } catch (const std::exception& e) {
+        err << "keld play: the play failed: " << e.what() << '\n';
+        return cli::kExitContent;
+    }
+}
+
+}  // namespace keld::app

@@ -1,0 +1,178 @@
+#include "app/play_script.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+namespace keld::app {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The line without its comment: '#' starts one at the start of the line or after a blank.
+std::string_view WithoutComment(std::string_view line) {
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '#' && (i == 0 || IsBlank(line[i - 1]))) return line.substr(0, i);
+    return line;
+}
+
+// Splits off the first word of `rest` (which has no outer blanks).
+std::string_view NextWord(std::string_view& rest) {
+    std::size_t end = 0;
+    while (end < rest.size() && !IsBlank(rest[end])) ++end;
+    const std::string_view word = rest.substr(0, end);
+    rest = Trim(rest.substr(end));
+    return word;
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+bool ReadSeconds(std::string_view word, double& out, std::string& error) {
+    double v = 0.0;
+    const char* end = word.data() + word.size();
+    const auto r = std::from_chars(word.data(), end, v);
+    if (word.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(v) || v < 0.0 || v > kMaxStepSeconds) {
+        error = Quoted(word) + " is not a number of seconds from 0 to " +
+                std::to_string(static_cast<long long>(kMaxStepSeconds));
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+bool ReadButton(const std::string& verb, std::string_view rest, HeadsetButton& out, std::string& error) {
+    const std::string_view word = NextWord(rest);
+    const std::string name = Lower(word);
+    if (name == "trigger")
+        out = HeadsetButton::Trigger;
+    else if (name == "one")
+        out = HeadsetButton::One;
+    else {
+        error = verb + " needs 'trigger' or 'one'" + (word.empty() ? "" : ", not " + Quoted(word));
+        return false;
+    }
+    if (!rest.empty()) {
+        error = verb + " " + name + " takes nothing more, not " + Quoted(rest);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParsePlayLine(std::string_view line, int lineNumber, std::optional<PlayStep>& step, std::string& error) {
+    step.reset();
+    std::string_view rest = Trim(WithoutComment(line));
+    if (rest.empty()) return true;
+
+    PlayStep s;
+    s.line = lineNumber;
+    s.text = std::string(rest);
+    const std::string verb = Lower(NextWord(rest));
+
+    if (verb == "aim") {
+        const std::string_view whoWord = NextWord(rest);
+        const std::string who = Lower(whoWord);
+        if (who != "head" && who != "remote") {
+            error = "aim needs 'head' or 'remote'" + (whoWord.empty() ? "" : ", not " + Quoted(whoWord));
+            return false;
+        }
+        if (rest.empty()) {
+            error = "aim " + who + " needs the name of an object";
+            return false;
+        }
+        s.verb = who == "head" ? PlayVerb::AimHead : PlayVerb::AimRemote;
+        s.object = std::string(rest);
+    } else if (verb == "press" || verb == "release" || verb == "click") {
+        if (!ReadButton(verb, rest, s.button, error)) return false;
+        s.verb = verb == "press" ? PlayVerb::Press : verb == "release" ? PlayVerb::Release : PlayVerb::Click;
+    } else if (verb == "hold") {
+        const std::string_view sideWord = NextWord(rest);
+        const std::string side = Lower(sideWord);
+        if (side != "left" && side != "right") {
+            error = "hold needs 'left' or 'right'" + (sideWord.empty() ? "" : ", not " + Quoted(sideWord));
+            return false;
+        }
+        const std::string_view number = NextWord(rest);
+        if (number.empty()) {
+            error = "hold " + side + " needs a number of seconds";
+            return false;
+        }
+        if (!ReadSeconds(number, s.seconds, error)) return false;
+        if (s.seconds <= 0.0) {
+            error = "hold " + side + " needs more than 0 seconds";
+            return false;
+        }
+        if (!rest.empty()) {
+            error = "hold takes a side and a number, not also " + Quoted(rest);
+            return false;
+        }
+        s.verb = PlayVerb::Hold;
+        s.button = side == "left" ? HeadsetButton::PadLeft : HeadsetButton::PadRight;
+    } else if (verb == "wait") {
+        const std::string_view number = NextWord(rest);
+        if (number.empty()) {
+            error = "wait needs a number of seconds";
+            return false;
+        }
+        if (!ReadSeconds(number, s.seconds, error)) return false;
+        if (!rest.empty()) {
+            error = "wait takes one number, not also " + Quoted(rest);
+            return false;
+        }
+        s.verb = PlayVerb::Wait;
+    } else if (verb == "headset") {
+        const std::string_view given = rest;
+        const std::string state = Lower(NextWord(rest));
+        if ((state != "off" && state != "on") || !rest.empty()) {
+            error = "headset needs 'off' or 'on'" + (given.empty() ? "" : ", not " + Quoted(given));
+            return false;
+        }
+        s.verb = state == "off" ? PlayVerb::HeadsetOff : PlayVerb::HeadsetOn;
+    } else if (verb == "pause" || verb == "resume" || verb == "quit") {
+        if (!rest.empty()) {
+            error = verb + " takes nothing more, not " + Quoted(rest);
+            return false;
+        }
+        s.verb = verb == "pause" ? PlayVerb::Pause : verb == "resume" ? PlayVerb::Resume : PlayVerb::Quit;
+    } else {
+        error = "unknown command " + Quoted(s.text.substr(0, verb.size())) +
+                " (aim, press, release, click, hold, wait, headset, pause, resume, quit)";
+        return false;
+    }
+    step = std::move(s);
+    return true;
+}
+
+bool ParsePlayScript(std::string_view text, std::vector<PlayStep>& steps, int& errorLine, std::string& error) {
+    steps.clear();
+    int number = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        ++number;
+        std::optional<PlayStep> step;
+        if (!ParsePlayLine(text.substr(start, end - start), number, step, error)) {
+            errorLine = number;
+            return false;
+        }
+        if (step) steps.push_back(std::move(*step));
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace keld::app

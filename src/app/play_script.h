@@ -1,0 +1,51 @@
+#pragma once
+// The commands of `keld play`, one per line of a walkthrough or of the
+// interactive prompt:
+//
+//   aim head NAME        turn the head so it looks at the object NAME
+//   aim remote NAME      connect a remote and point it at NAME
+//   press BUTTON         BUTTON is `trigger` or `one`
+//   release BUTTON
+//   click BUTTON         press and release, seen in the same frame
+//   hold left S          hold the pad left (or `right`) for S seconds
+//   wait S               let S seconds of game time pass
+//   headset off | on     take the headset off, put it back on
+//   pause | resume       the application is paused, resumed
+//   quit                 the application quits; the play ends
+//
+// Keywords are not case-sensitive; NAME is the rest of the line as written
+// (an object name or a path "Parent/Child"). Blank lines and comments (from a
+// '#' at the start of a line or after a blank) are skipped.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/headset.h"
+
+namespace keld::app {
+
+enum class PlayVerb { AimHead, AimRemote, Press, Release, Click, Hold, Wait, HeadsetOff, HeadsetOn, Pause, Resume, Quit };
+
+struct PlayStep {
+    PlayVerb verb = PlayVerb::Wait;
+    int line = 0;                                   // 1-based line of the script
+    std::string text;                               // the command as written, without comment and outer blanks
+    std::string object;                             // aim: the object's name or path
+    HeadsetButton button = HeadsetButton::None;     // press, release, click, hold
+    double seconds = 0.0;                           // wait, hold
+};
+
+// The longest wait or hold one command may ask for.
+constexpr double kMaxStepSeconds = 86400.0;
+
+// One line. Returns false with `error` (the reason alone, no line number)
+// when the line is not a command; true with `step` empty for a blank or
+// comment line.
+bool ParsePlayLine(std::string_view line, int lineNumber, std::optional<PlayStep>& step, std::string& error);
+
+// A whole script. On the first bad line returns false with `errorLine` and
+// `error` set; `steps` then holds the commands before it.
+bool ParsePlayScript(std::string_view text, std::vector<PlayStep>& steps, int& errorLine, std::string& error);
+
+}  // namespace keld::app

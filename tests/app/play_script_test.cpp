@@ -1,0 +1,139 @@
+// The walkthrough language of `keld play`: every command form, and every
+// kind of bad line with the line it is reported on.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/play_script.h"
+
+namespace keld::app {
+namespace {
+
+struct GoodLine {
+    const char* line;
+    PlayVerb verb;
+    const char* object;
+    HeadsetButton button;
+    double seconds;
+    const char* text;
+};
+
+TEST(PlayScript, ReadsEveryCommandForm) {
+    const GoodLine cases[] = {
+        {"aim head Signpost", PlayVerb::AimHead, "Signpost", HeadsetButton::None, 0, "aim head Signpost"},
+        {"aim remote Chest/Lid", PlayVerb::AimRemote, "Chest/Lid", HeadsetButton::None, 0, "aim remote Chest/Lid"},
+        // The name is the rest of the line, blanks inside it kept.
+        {"  aim head  Old  Tree \t", PlayVerb::AimHead, "Old  Tree", HeadsetButton::None, 0, "aim head  Old  Tree"},
+        {"AIM Head Signpost", PlayVerb::AimHead, "Signpost", HeadsetButton::None, 0, "AIM Head Signpost"},
+        {"press trigger", PlayVerb::Press, "", HeadsetButton::Trigger, 0, "press trigger"},
+        {"release one", PlayVerb::Release, "", HeadsetButton::One, 0, "release one"},
+        {"click One", PlayVerb::Click, "", HeadsetButton::One, 0, "click One"},
+        {"hold left 0.5", PlayVerb::Hold, "", HeadsetButton::PadLeft, 0.5, "hold left 0.5"},
+        {"hold right 2", PlayVerb::Hold, "", HeadsetButton::PadRight, 2.0, "hold right 2"},
+        {"wait 2.5", PlayVerb::Wait, "", HeadsetButton::None, 2.5, "wait 2.5"},
+        {"wait 0", PlayVerb::Wait, "", HeadsetButton::None, 0.0, "wait 0"},
+        {"wait 86400", PlayVerb::Wait, "", HeadsetButton::None, 86400.0, "wait 86400"},
+        {"headset off", PlayVerb::HeadsetOff, "", HeadsetButton::None, 0, "headset off"},
+        {"headset ON", PlayVerb::HeadsetOn, "", HeadsetButton::None, 0, "headset ON"},
+        {"pause", PlayVerb::Pause, "", HeadsetButton::None, 0, "pause"},
+        {"resume", PlayVerb::Resume, "", HeadsetButton::None, 0, "resume"},
+        {"quit", PlayVerb::Quit, "", HeadsetButton::None, 0, "quit"},
+        // Comments after a blank; a '#' inside a word is part of it.
+        {"wait 1   # the door opens", PlayVerb::Wait, "", HeadsetButton::None, 1.0, "wait 1"},
+        {"aim head Rune#2", PlayVerb::AimHead, "Rune#2", HeadsetButton::None, 0, "aim head Rune#2"},
+        {"click trigger\r", PlayVerb::Click, "", HeadsetButton::Trigger, 0, "click trigger"},
+    };
+    for (const GoodLine& c : cases) {
+        std::optional<PlayStep> step;
+        std::string error;
+        ASSERT_TRUE(ParsePlayLine(c.line, 7, step, error)) << c.line << ": " << error;
+        ASSERT_TRUE(step) << c.line;
+        EXPECT_EQ(step->verb, c.verb) << c.line;
+        EXPECT_EQ(step->object, c.object) << c.line;
+        EXPECT_EQ(step->button, c.button) << c.line;
+        EXPECT_DOUBLE_EQ(step->seconds, c.seconds) << c.line;
+        EXPECT_EQ(step->text, c.text) << c.line;
+        EXPECT_EQ(step->line, 7) << c.line;
+    }
+}
+
+TEST(PlayScript, BlankAndCommentLinesAreNoCommands) {
+    for (const char* line : {"", "   ", "\t\r", "# a comment", "   # indented comment", "#wait 3"}) {
+        std::optional<PlayStep> step;
+        std::string error;
+        EXPECT_TRUE(ParsePlayLine(line, 1, step, error)) << line;
+        EXPECT_FALSE(step) << line;
+    }
+}
+
+struct BadLine {
+    const char* line;
+    const char* error;
+};
+
+TEST(PlayScript, RefusesBadLinesWithAReason) {
+    const BadLine cases[] = {
+        {"jump", "unknown command 'jump' (aim, press, release, click, hold, wait, headset, pause, resume, quit)"},
+        {"Jump high", "unknown command 'Jump' (aim, press, release, click, hold, wait, headset, pause, resume, quit)"},
+        {"aim", "aim needs 'head' or 'remote'"},
+        {"aim hand Signpost", "aim needs 'head' or 'remote', not 'hand'"},
+        {"aim head", "aim head needs the name of an object"},
+        {"aim remote   ", "aim remote needs the name of an object"},
+        {"press", "press needs 'trigger' or 'one'"},
+        {"release back", "release needs 'trigger' or 'one', not 'back'"},
+        {"click trigger twice", "click trigger takes nothing more, not 'twice'"},
+        {"hold", "hold needs 'left' or 'right'"},
+        {"hold up 1", "hold needs 'left' or 'right', not 'up'"},
+        {"hold left", "hold left needs a number of seconds"},
+        {"hold left 0", "hold left needs more than 0 seconds"},
+        {"hold right 1 2", "hold takes a side and a number, not also '2'"},
+        {"wait", "wait needs a number of seconds"},
+        {"wait soon", "'soon' is not a number of seconds from 0 to 86400"},
+        {"wait -1", "'-1' is not a number of seconds from 0 to 86400"},
+        {"wait 1.5s", "'1.5s' is not a number of seconds from 0 to 86400"},
+        {"wait 86401", "'86401' is not a number of seconds from 0 to 86400"},
+        {"wait nan", "'nan' is not a number of seconds from 0 to 86400"},
+        {"wait inf", "'inf' is not a number of seconds from 0 to 86400"},
+        {"wait 1 2", "wait takes one number, not also '2'"},
+        {"hold left x", "'x' is not a number of seconds from 0 to 86400"},
+        {"headset", "headset needs 'off' or 'on'"},
+        {"headset sideways", "headset needs 'off' or 'on', not 'sideways'"},
+        {"headset off now", "headset needs 'off' or 'on', not 'off now'"},
+        {"pause now", "pause takes nothing more, not 'now'"},
+        {"quit 0", "quit takes nothing more, not '0'"},
+    };
+    for (const BadLine& c : cases) {
+        std::optional<PlayStep> step;
+        std::string error;
+        EXPECT_FALSE(ParsePlayLine(c.line, 1, step, error)) << c.line;
+        EXPECT_EQ(error, c.error) << c.line;
+        EXPECT_FALSE(step) << c.line;
+    }
+}
+
+TEST(PlayScript, NumbersLinesCountingBlanksAndComments) {
+    std::vector<PlayStep> steps;
+    int line = 0;
+    std::string error;
+    const std::string script = "# start\n\naim head Signpost\r\nclick one\n  \nwait 1.5";  // no final newline
+    ASSERT_TRUE(ParsePlayScript(script, steps, line, error)) << error;
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0].line, 3);
+    EXPECT_EQ(steps[1].line, 4);
+    EXPECT_EQ(steps[2].line, 6);
+    EXPECT_EQ(steps[2].seconds, 1.5);
+
+    // The first bad line stops the reading, with its own number.
+    ASSERT_FALSE(ParsePlayScript("wait 1\n# ok\n\nwait later\njump\n", steps, line, error));
+    EXPECT_EQ(line, 4);
+    EXPECT_EQ(error, "'later' is not a number of seconds from 0 to 86400");
+    EXPECT_EQ(steps.size(), 1u);
+
+    ASSERT_TRUE(ParsePlayScript("", steps, line, error));
+    EXPECT_TRUE(steps.empty());
+}
+
+}  // namespace
+}  // namespace keld::app
