@@ -1,0 +1,67 @@
+#pragma once
+// A chest that opens when clicked: at once, or, when it needs a key, only
+// with "Key" in the hand, after the unlock sound. Opening says whether
+// something lies inside and switches the box collider off, so the pointer
+// reaches what is inside. Opened is final; `isOpened` reaches the save file
+// through the object's saved-field list.
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/routine.h"
+#include "platform/scene_object.h"
+
+namespace keld {
+
+class Animator;
+class EventTrigger;
+class GameController;
+class InventoryController;
+
+class Chest : public Behaviour {
+public:
+    float gazeTimer = 2.0f;  // press budget
+    float timer = 0.0f;      // what is left of it
+    bool pointerEnter = false;
+    Ref<EventTrigger> myTrigger;
+    bool isOpened = false;
+    Ref<Animator> myAnim;  // bools "lookedAt" and "opened"; the chest's own unless set
+    bool hasItem = false;  // chooses the message on opening
+    bool needsKey = false;
+    Ref<GameController> gameScript;  // shows the messages
+    Ref<Transform> player;
+    AudioClipRef chestOpen;
+    AudioClipRef chestUnlock;  // its length times the unlock
+    Ref<AudioSource> aud;
+    Ref<InventoryController> inventoryScript;
+
+    void Start() override;
+    void OnEnable() override;
+    void Update() override;
+
+    // Records that the key went in, plays the unlock sound, then opens.
+    Routine WaitKeyOpen();
+    void OpenChest();
+    // The opened state without sound or message, for a chest restored open.
+    void LoadOpened();
+
+    void PointerEnter();
+    void PointerExit();
+    void OnPointerEnter();
+    void OnPointerExit();
+    void OnPointerClick();
+    void OnPointerUp();
+    // A press within 10 units of the player takes 2 from the budget.
+    void OnPointerDown();
+
+private:
+    static constexpr float kReach = 10.0f;
+    static constexpr float kPressCost = 2.0f;
+
+    void WirePointerEvents();
+    Animator* Anim();
+    void Say(const std::string& message);
+    void PlayClip(const AudioClipRef& clip);
+    bool warnedNoPlayer_ = false;
+};
+
+}  // namespace keld

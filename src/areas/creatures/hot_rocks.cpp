@@ -1,0 +1,182 @@
+#include "areas/creatures/hot_rocks.h"
+
+#include "frame/game_controller.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/pointer_events.h"
+#include "platform/registry.h"
+#include "progress/inventory/inventory_controller.h"
+#include "progress/quests/quest_manager.h"
+
+namespace keld {
+
+namespace {
+
+constexpr const char* kWaterBottle = "WaterBottle";
+constexpr const char* kOrbMagnet = "OrbMagnet";
+constexpr const char* kTooHot = "Hot stones can't\nbe touched.";
+constexpr const char* kHotRocksClicked = "HotRocksClicked";
+
+}  // namespace
+
+void HotRocks::Awake() {
+    // 1. The pointer entries.
+    WirePointerEvents();
+
+    // 2. The hub and the player on the rig; the stones' own source.
+    if (GameObject* rig = GameObject::FindWithTag("Player")) {
+        player = rig->transform();
+        gameScript = rig->GetComponent<GameController>();
+    }
+    if (!gameScript) LogWarning(gameObject()->name + ": no GameController on the \"Player\"-tagged object");
+    if (!aud) aud = GetComponent<AudioSource>();
+    timer = gazeTimer;
+}
+
+void HotRocks::OnEnable() {
+    // A warm-up cut short by switching the stones off ends here: they are hot again.
+    if (warming_ && !warmUp_.IsRunning()) EndWarmUp();
+
+    if (fragmentTaken) FragmentTaken();
+    if (volcanoMat) volcanoMat->color = Color::white;
+}
+
+void HotRocks::WirePointerEvents() {
+    // An event trigger set up in the scene decides alone what the stones receive.
+    myTrigger = GetComponent<EventTrigger>();
+    if (myTrigger) return;
+    EventTrigger* trigger = gameObject()->AddComponent<EventTrigger>();
+    myTrigger = trigger;
+    trigger->AddEntry(EventTriggerType::PointerEnter, this, [this] { PointerEnter(); });
+    trigger->AddEntry(EventTriggerType::PointerExit, this, [this] { PointerExit(); });
+    trigger->AddEntry(EventTriggerType::PointerClick);
+    trigger->AddEntry(EventTriggerType::PointerUp);
+    trigger->AddEntry(EventTriggerType::PointerDown, this, [this] { OnPointerDown(); });
+}
+
+void HotRocks::Update() {
+    if (!pointerEnter || timer > 0.0f) return;
+    pointerEnter = false;
+    timer = gazeTimer;
+
+    // 1. Water cools them...
+    InventoryController* bag = FindObjectOfType<InventoryController>();
+    if (bag && bag->UseItemInWorld(kWaterBottle)) {
+        WaterUsed();
+        return;
+    }
+
+    // 2. ...nothing else does.
+    Say(kTooHot);
+    if (bag && bag->HasItem(kOrbMagnet)) {
+        if (QuestManager* quests = QuestManager::instance.get())
+            quests->CallTrigger(kHotRocksClicked);
+        else
+            LogWarning(gameObject()->name + ": no QuestManager; \"HotRocksClicked\" is not recorded");
+    }
+}
+
+void HotRocks::WaterUsed() {
+    // Cooled stones take the water and stay as they are.
+    if (isCooled) return;
+    if (aud)
+        aud->Play();
+    else
+        LogWarning(gameObject()->name + ": no AudioSource; the steam is silent");
+    if (steam) steam->Play();
+    if (steamBurst) steamBurst->Play();
+    SetCollider(false);
+    StopCoroutine(warmUp_);
+    warming_ = true;
+    warmUp_ = StartCoroutine(WarmUp());
+}
+
+Routine HotRocks::WarmUp() {
+    float elapsed = 0.0f;
+    float volume = kWarmUpSeconds;
+
+    // 1. Every frame for 15 s.
+    while (elapsed < kWarmUpSeconds) {
+        if (volcanoMat) volcanoMat->color = Color::Lerp(cooledColor, Color::white, elapsed / kWarmUpSeconds);
+        volume -= Time::deltaTime();
+        if (aud) aud->volume = volume / kWarmUpSeconds;
+        co_yield nullptr;
+        elapsed += Time::deltaTime();
+    }
+
+    // 2. Hot again.
+    EndWarmUp();
+}
+
+void HotRocks::EndWarmUp() {
+    warming_ = false;
+    if (aud) aud->Stop();
+    SetCollider(true);
+}
+
+void HotRocks::FragmentTaken() { SetCollider(false); }
+
+void HotRocks::SetCollider(bool on) {
+    if (BoxCollider* box = GetComponent<BoxCollider>())
+        box->SetEnabled(on);
+    else
+        LogWarning(gameObject()->name + ": no BoxCollider on the stones");
+}
+
+void HotRocks::Say(const std::string& message) {
+    if (gameScript)
+        gameScript->ShowMessage(message);
+    else
+        LogWarning(gameObject()->name + ": no GameController; the message \"" + message + "\" is not shown");
+}
+
+void HotRocks::PointerEnter() { pointerEnter = true; }
+
+void HotRocks::PointerExit() {
+    pointerEnter = false;
+    timer = gazeTimer;
+}
+
+void HotRocks::OnPointerEnter() { PointerEnter(); }
+void HotRocks::OnPointerExit() { PointerExit(); }
+void HotRocks::OnPointerClick() {}
+void HotRocks::OnPointerUp() {}
+
+void HotRocks::OnPointerDown() {
+    if (!player)
+        if (GameObject* rig = GameObject::FindWithTag("Player")) player = rig->transform();
+    if (!player) {
+        if (!warnedNoPlayer_) LogWarning(gameObject()->name + ": no object tagged \"Player\"; the press is ignored");
+        warnedNoPlayer_ = true;
+        return;
+    }
+    if (Distance(transform()->position(), player->position()) <= kReach) timer -= kPressCost;
+}
+
+KELD_REGISTER(HotRocks, Behaviour)
+    .Field("gazeTimer", &HotRocks::gazeTimer)
+    .Field("timer", &HotRocks::timer)
+    .Field("pointerEnter", &HotRocks::pointerEnter)
+    .Field("fragmentTaken", &HotRocks::fragmentTaken)
+    .Field("isCooled", &HotRocks::isCooled)
+    .Field("myTrigger", &HotRocks::myTrigger)
+    .Field("gameScript", &HotRocks::gameScript)
+    .Field("steam", &HotRocks::steam)
+    .Field("steamBurst", &HotRocks::steamBurst)
+    .Field("volcanoMat", &HotRocks::volcanoMat)
+    .Field("cooledColor", &HotRocks::cooledColor)
+    .Field("aud", &HotRocks::aud)
+    .Field("player", &HotRocks::player)
+    .Method("WaterUsed", &HotRocks::WaterUsed)
+    .Method("WarmUp", &HotRocks::WarmUp)
+    .Method("FragmentTaken", &HotRocks::FragmentTaken)
+    .Method("PointerEnter", &HotRocks::PointerEnter)
+    .Method("PointerExit", &HotRocks::PointerExit)
+    .Method("OnPointerEnter", &HotRocks::OnPointerEnter)
+    .Method("OnPointerExit", &HotRocks::OnPointerExit)
+    .Method("OnPointerClick", &HotRocks::OnPointerClick)
+    .Method("OnPointerUp", &HotRocks::OnPointerUp)
+    .Method("OnPointerDown", &HotRocks::OnPointerDown);
+
+}  // namespace keld

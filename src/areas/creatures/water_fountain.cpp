@@ -1,0 +1,99 @@
+#include "areas/creatures/water_fountain.h"
+
+#include "platform/log.h"
+#include "platform/pointer_events.h"
+#include "platform/registry.h"
+#include "progress/inventory/hint_object.h"
+#include "progress/inventory/inventory_controller.h"
+#include "progress/quests/quest_manager.h"
+
+namespace keld {
+
+namespace {
+
+constexpr const char* kEmptyBottle = "EmptyBottle";
+constexpr const char* kWaterBottle = "WaterBottle";
+constexpr const char* kFountainClicked = "FountainClicked";
+
+}  // namespace
+
+void WaterFountain::Start() {
+    // 1. The hint panel, the player and the fountain's own source.
+    if (hintObj) hintScript = hintObj->GetComponent<HintObject>();
+    if (!hintScript) LogWarning(gameObject()->name + ": no hint panel on hintObj; the fountain's hints are not shown");
+    if (GameObject* rig = GameObject::FindWithTag("Player")) player = rig->transform();
+    aud = GetComponent<AudioSource>();
+
+    // 2. The pointer entries.
+    WirePointerEvents();
+}
+
+void WaterFountain::WirePointerEvents() {
+    // An event trigger set up in the scene decides alone what the fountain receives.
+    myTrigger = GetComponent<EventTrigger>();
+    if (myTrigger) return;
+    EventTrigger* trigger = gameObject()->AddComponent<EventTrigger>();
+    myTrigger = trigger;
+    trigger->AddEntry(EventTriggerType::PointerEnter, this, [this] { OnPointerEnter(); });
+    trigger->AddEntry(EventTriggerType::PointerExit, this, [this] { OnPointerExit(); });
+    trigger->AddEntry(EventTriggerType::PointerClick, this, [this] { OnPointerClick(); });
+    trigger->AddEntry(EventTriggerType::PointerUp, this, [this] { OnPointerUp(); });
+    trigger->AddEntry(EventTriggerType::PointerDown, this, [this] { OnPointerDown(); });
+}
+
+void WaterFountain::OnPointerDown() {
+    // 1. Only within reach of the player.
+    if (!player)
+        if (GameObject* rig = GameObject::FindWithTag("Player")) player = rig->transform();
+    if (!player) {
+        if (!warnedNoPlayer_) LogWarning(gameObject()->name + ": no object tagged \"Player\"; the press is ignored");
+        warnedNoPlayer_ = true;
+        return;
+    }
+    if (Distance(transform()->position(), player->position()) > kReach) return;
+
+    // 2. An empty bottle in the hand is filled...
+    InventoryController* bag = FindObjectOfType<InventoryController>();
+    if (bag && bag->UseItemInWorld(kEmptyBottle)) {
+        bag->AddItem(kWaterBottle, true);
+        if (aud && bottleFilled)
+            aud->PlayOneShot(bottleFilled);
+        else if (!aud)
+            LogWarning(gameObject()->name + ": no AudioSource; the filling sound is not played");
+        ShowHint("Bottle Filled", "Bottle full of\ncool water from\nthe fountain");
+    } else {
+        // 3. ...anything else gets the fountain's hint.
+        if (!bag) LogWarning(gameObject()->name + ": no InventoryController in the scene");
+        ShowHint("Fountain", "An ancient source of\nwater and treasures");
+    }
+
+    // 4. Either way the press counts for the quests.
+    if (QuestManager* quests = QuestManager::instance.get())
+        quests->CallTrigger(kFountainClicked);
+    else
+        LogWarning(gameObject()->name + ": no QuestManager; \"FountainClicked\" is not recorded");
+}
+
+void WaterFountain::ShowHint(const std::string& title, const std::string& description) {
+    if (hintScript) hintScript->ShowMessage(title, description);
+}
+
+void WaterFountain::OnPointerEnter() {}
+void WaterFountain::OnPointerExit() {}
+void WaterFountain::OnPointerClick() {}
+void WaterFountain::OnPointerUp() {}
+
+KELD_REGISTER(WaterFountain, Behaviour)
+    .Field("myTrigger", &WaterFountain::myTrigger)
+    .Field("hintObj", &WaterFountain::hintObj)
+    .Field("hintScript", &WaterFountain::hintScript)
+    .Field("player", &WaterFountain::player)
+    .Field("aud", &WaterFountain::aud)
+    .Field("bottleFilled", &WaterFountain::bottleFilled)
+    .Method("OnPointerDown", &WaterFountain::OnPointerDown)
+    .Method("OnPointerEnter", &WaterFountain::OnPointerEnter)
+    .Method("OnPointerExit", &WaterFountain::OnPointerExit)
+    .Method("OnPointerClick", &WaterFountain::OnPointerClick)
+    .Method("OnPointerUp", &WaterFountain::OnPointerUp);
+
+}  // namespace keld
