@@ -4,6 +4,8 @@
 
 namespace keld {
 
-KELD_REGISTER(NPC, Behaviour).Field("conversationsFinished", &NPC::conversationsFinished);
+KELD_REGISTER(NPC, Behaviour)
+    .Field("saveConversation", &NPC::saveConversation)
+    .Field("conversationsFinished", &NPC::conversationsFinished);
 
 }  // namespace keld

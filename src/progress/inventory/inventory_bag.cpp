@@ -9,15 +9,7 @@ namespace keld {
 
 void InventoryBag::Start() {
     // An event trigger set up in the scene decides alone what the bag receives.
-    myTrigger = GetComponent<EventTrigger>();
-    if (myTrigger) return;
-    EventTrigger* trigger = gameObject()->AddComponent<EventTrigger>();
-    myTrigger = trigger;
-    trigger->AddEntry(EventTriggerType::PointerEnter);
-    trigger->AddEntry(EventTriggerType::PointerExit);
-    trigger->AddEntry(EventTriggerType::PointerClick);
-    trigger->AddEntry(EventTriggerType::PointerUp);
-    trigger->AddEntry(EventTriggerType::PointerDown, this, [this] { OnPointerDown(); });
+    myTrigger = FindOrAddPointerTrigger(*this, {.down = [this] { OnPointerDown(); }});
 }
 
 void InventoryBag::OnPointerDown() {

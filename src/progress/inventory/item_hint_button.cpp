@@ -65,15 +65,9 @@ void ItemHintButton::Start() {
     }
 
     // An event trigger set up in the scene decides alone what this icon receives.
-    myTrigger = GetComponent<EventTrigger>();
-    if (myTrigger) return;
-    EventTrigger* trigger = gameObject()->AddComponent<EventTrigger>();
-    myTrigger = trigger;
-    trigger->AddEntry(EventTriggerType::PointerEnter, this, [this] { OnPointerEnter(); });
-    trigger->AddEntry(EventTriggerType::PointerExit, this, [this] { OnPointerExit(); });
-    trigger->AddEntry(EventTriggerType::PointerClick);
-    trigger->AddEntry(EventTriggerType::PointerUp);
-    trigger->AddEntry(EventTriggerType::PointerDown, this, [this] { OnPointerDown(); });
+    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { OnPointerEnter(); },
+                                                .exit = [this] { OnPointerExit(); },
+                                                .down = [this] { OnPointerDown(); }});
 }
 
 void ItemHintButton::OnPointerEnter() {

@@ -111,15 +111,9 @@ void WorldItem::SetVariables() {
 
 void WorldItem::WirePointerEvents() {
     // An event trigger set up in the scene decides alone what this item receives.
-    myTrigger = GetComponent<EventTrigger>();
-    if (myTrigger) return;
-    EventTrigger* trigger = gameObject()->AddComponent<EventTrigger>();
-    myTrigger = trigger;
-    trigger->AddEntry(EventTriggerType::PointerEnter, this, [this] { PointerEnter(); });
-    trigger->AddEntry(EventTriggerType::PointerExit, this, [this] { PointerExit(); });
-    trigger->AddEntry(EventTriggerType::PointerClick);
-    trigger->AddEntry(EventTriggerType::PointerUp);
-    trigger->AddEntry(EventTriggerType::PointerDown, this, [this] { OnPointerDown(); });
+    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { PointerEnter(); },
+                                                .exit = [this] { PointerExit(); },
+                                                .down = [this] { OnPointerDown(); }});
 }
 
 // ---- the flight into the bag ----

@@ -6,6 +6,6 @@ namespace keld {
 
 void Map::ChangeImageActiveState(const std::string& /*imageName*/, bool /*state*/) {}
 
-KELD_REGISTER(Map, Behaviour);
+KELD_REGISTER(Map, Behaviour).Field("stateOfChangingImages", &Map::stateOfChangingImages);
 
 }  // namespace keld

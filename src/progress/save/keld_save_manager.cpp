@@ -1,0 +1,465 @@
+#include "progress/save/keld_save_manager.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "platform/headset.h"
+#include "platform/log.h"
+#include "platform/preferences.h"
+#include "platform/registry.h"
+#include "platform/save_file.h"
+#include "progress/characters/npc.h"
+#include "progress/inventory/inventory_controller.h"
+#include "progress/quests/map.h"
+#include "progress/quests/map_piece_w.h"
+#include "progress/quests/quest_manager.h"
+#include "progress/quests/questbook.h"
+#include "progress/save/keld_saved_item.h"
+
+namespace keld {
+
+StaticEvent<> KeldSaveManager::OnKeldLoaded;
+Ref<KeldSaveManager> KeldSaveManager::instance;
+
+namespace {
+
+constexpr const char* kNewSaveMethodTag = "UsingNewSaveMethod";
+constexpr float kHeadsetPollSeconds = 0.25f;
+
+std::string SceneFileName() { return SceneManager::GetActiveScene().name() + ".txt"; }
+
+// ---- the order of saved objects ----
+
+// Characters in a fixed order that does not depend on the device's language:
+// other characters, then digits, then letters; letters compare without
+// regard to case, and bytes beyond ASCII come last, by value.
+std::pair<int, int> CollationKey(unsigned char ch) {
+    if (ch >= 'A' && ch <= 'Z') return {2, ch - 'A' + 'a'};
+    if (ch >= 'a' && ch <= 'z') return {2, ch};
+    if (ch >= '0' && ch <= '9') return {1, ch};
+    if (ch >= 0x80) return {3, ch};
+    return {0, ch};
+}
+
+// Names compare letter by letter in the order above; names equal but for
+// case put lower case first at the first place where they differ.
+bool NameBefore(const std::string& a, const std::string& b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto ka = CollationKey(static_cast<unsigned char>(a[i]));
+        const auto kb = CollationKey(static_cast<unsigned char>(b[i]));
+        if (ka != kb) return ka < kb;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) > static_cast<unsigned char>(b[i]);
+    return false;
+}
+
+std::vector<KeldSavedItem*> SortedByName(std::vector<KeldSavedItem*> items) {
+    std::stable_sort(items.begin(), items.end(), [](const KeldSavedItem* a, const KeldSavedItem* b) {
+        return NameBefore(a->gameObject()->name, b->gameObject()->name);
+    });
+    return items;
+}
+
+// Tags are the object's name followed by a fixed text, so two objects of
+// one name share their tags, and the entries of two names that differ by
+// trailing digits can meet: "Lever1" + "0variableName" is
+// "Lever" + "10variableName" once "Lever" has 11 entries.
+void WarnOfSharedTags(const std::vector<KeldSavedItem*>& items) {
+    std::map<std::string, std::size_t> entries;
+    std::set<std::string> reported;
+    for (const KeldSavedItem* item : items) {
+        const std::string& name = item->gameObject()->name;
+        const auto [at, added] = entries.emplace(name, item->objectsToSave.size());
+        if (added) continue;
+        at->second = std::max(at->second, item->objectsToSave.size());
+        if (reported.insert(name).second)
+            LogWarning("Save: more than one saved object is named \"" + name +
+                       "\"; they share their tags and only the last one's values are kept");
+    }
+    for (const auto& [name, count] : entries) {
+        for (std::size_t cut = name.size(); cut > 0 && name[cut - 1] >= '0' && name[cut - 1] <= '9'; --cut) {
+            const std::string digits = name.substr(cut - 1);
+            const auto shorter = entries.find(name.substr(0, cut - 1));
+            // Entry numbers never start with 0.
+            if (digits[0] == '0' || digits.size() > 8 || shorter == entries.end()) continue;
+            // Entry j of `name` has the tags of entry digits + j of the shorter name.
+            for (std::size_t j = 0; j < count; ++j) {
+                const std::size_t index = std::stoul(digits + std::to_string(j));
+                if (index >= shorter->second) break;
+                LogWarning("Save: entry " + std::to_string(j) + " of \"" + name + "\" and entry " +
+                           std::to_string(index) + " of \"" + shorter->first + "\" have the same tags");
+                break;
+            }
+        }
+    }
+}
+
+// ---- saved fields ----
+
+// The component that saved entries of one object name, with its registered
+// type: of exactly that type, else of a type derived from it. Entries of one
+// object mostly name the same component, so the last one found is kept.
+class ScriptFinder {
+public:
+    explicit ScriptFinder(const GameObject& go) : go_(go) {}
+
+    Component* Find(const std::string& typeName) {
+        if (found_ && typeName == name_) return component_;
+        found_ = true;
+        name_ = typeName;
+        component_ = nullptr;
+        for (Component* c : go_.GetComponents<Component>()) {
+            const TypeInfo* info = TypeRegistry::Get().Of(c);
+            if (info && info->name == typeName) {
+                component_ = c;
+                info_ = info;
+                return component_;
+            }
+        }
+        component_ = go_.GetComponent(typeName);
+        info_ = component_ ? TypeRegistry::Get().Of(component_) : nullptr;
+        return component_;
+    }
+    // The registered type of the component last found.
+    const TypeInfo* info() const { return info_; }
+
+private:
+    const GameObject& go_;
+    bool found_ = false;
+    std::string name_;
+    Component* component_ = nullptr;
+    const TypeInfo* info_ = nullptr;
+};
+
+// The live value of a listed field as text. A field that cannot be read keeps
+// the text the entry holds (the value last loaded, else the authored one), so
+// a content fault does not wipe the saved value.
+std::string LiveValueText(const GameObject& go, ScriptFinder& scripts, const KeldSaveObject& entry) {
+    Component* script = scripts.Find(entry.variableScript);
+    const TypeInfo* info = script ? scripts.info() : nullptr;
+    const FieldInfo* field = info ? info->FindField(entry.variableName) : nullptr;
+    if (field && field->getText)
+        if (std::optional<std::string> text = field->getText(info->self(script))) return *text;
+    LogWarning("Save: " + go.name + " has no saveable field " + entry.variableScript + "." + entry.variableName +
+               "; its last known value \"" + entry.variableValue + "\" is written");
+    return entry.variableValue;
+}
+
+void WriteSavedObject(SaveWriter& writer, const KeldSavedItem& item) {
+    const GameObject& go = *item.gameObject();
+    const std::string& n = go.name;
+    ScriptFinder scripts(go);
+    writer.Write(n + "SceneObjectName", n);
+    writer.Write(n + "ObjectsToSaveCount", static_cast<int>(item.objectsToSave.size()));
+    for (std::size_t i = 0; i < item.objectsToSave.size(); ++i) {
+        const KeldSaveObject& entry = item.objectsToSave[i];
+        const std::string prefix = n + std::to_string(i);
+        writer.Write(prefix + "variableName", entry.variableName);
+        writer.Write(prefix + "variableType", entry.variableType);
+        writer.Write(prefix + "variableValue", LiveValueText(go, scripts, entry));
+        writer.Write(prefix + "variableScript", entry.variableScript);
+    }
+    if (const NPC* npc = go.GetComponent<NPC>()) {
+        writer.Write(n + "hasNPC", true);
+        writer.WriteArray(n + "npcSaveConversation", npc->saveConversation);
+        writer.WriteArray(n + "npcConversationsFinished", npc->conversationsFinished);
+    }
+    if (const InventoryController* bag = go.GetComponent<InventoryController>()) {
+        writer.Write(n + "hasInventory", true);
+        writer.WriteList(n + "invItems", bag->inventoryItems);
+    }
+    if (const QuestManager* quests = go.GetComponent<QuestManager>()) {
+        writer.Write(n + "hasQuests", true);
+        writer.WriteArray(n + "completedQuests", quests->completedQuests);
+        writer.WriteList(n + "calledTriggers", quests->calledTriggers);
+    }
+    if (const Map* map = go.GetComponent<Map>()) {
+        writer.Write(n + "hasMap", true);
+        writer.WriteArray(n + "stateOfChangingImages", map->stateOfChangingImages);
+    }
+}
+
+// ---- loading ----
+
+void LogNewObject(const std::string& name) { Log("Object " + name + " is new to the save file and was skipped"); }
+
+// Sets one saved field by its type text: only "True" is true; floats and
+// ints are parsed, strings stored as they are; any other type text applies
+// nothing. A field the object lacks, of another type, or a value that does
+// not parse is logged and the field keeps its value.
+void ApplySavedField(const GameObject& go, ScriptFinder& scripts, const KeldSaveObject& entry) {
+    const std::string& type = entry.variableType;
+    std::string text;
+    if (type == "System.Boolean") {
+        text = entry.variableValue == "True" ? "True" : "False";
+    } else if (type == "System.Single" || type == "System.Int32" || type == "System.String") {
+        text = entry.variableValue;
+    } else {
+        return;
+    }
+    const std::string where = go.name + "." + entry.variableScript + "." + entry.variableName;
+    Component* script = scripts.Find(entry.variableScript);
+    if (!script) {
+        LogWarning("Load: " + go.name + " has no component " + entry.variableScript + "; " + entry.variableName +
+                   " is not restored");
+        return;
+    }
+    const TypeInfo* info = scripts.info();
+    const FieldInfo* field = info ? info->FindField(entry.variableName) : nullptr;
+    if (!field || !field->setText) {
+        LogWarning("Load: " + where + " is not a saveable field; it is not restored");
+        return;
+    }
+    if (field->typeText != type) {
+        LogWarning("Load: " + where + " is a " + field->typeText + ", saved as " + type + "; it is not restored");
+        return;
+    }
+    if (!field->setText(info->self(script), text))
+        LogWarning("Load: \"" + entry.variableValue + "\" is not a " + type + " for " + where +
+                   "; the field keeps its value");
+}
+
+std::optional<KeldSaveObject> ReadEntry(const SaveReader& reader, const std::string& prefix) {
+    auto name = reader.Load<std::string>(prefix + "variableName");
+    auto type = reader.Load<std::string>(prefix + "variableType");
+    auto value = reader.Load<std::string>(prefix + "variableValue");
+    auto script = reader.Load<std::string>(prefix + "variableScript");
+    if (!name || !type || !value || !script) return std::nullopt;
+    return KeldSaveObject(std::move(*name), std::move(*type), std::move(*value), std::move(*script));
+}
+
+// Rebuilds an object's saved-field list from the file and applies each
+// entry. Without a readable entry count the list stays as authored. An
+// entry that cannot be read keeps the authored entry at its place, so the
+// field goes on being saved.
+void LoadSavedFields(const SaveReader& reader, KeldSavedItem& item, const std::string& noCountLine) {
+    const GameObject& go = *item.gameObject();
+    const std::string& n = go.name;
+    const std::optional<int> count = reader.Load<int>(n + "ObjectsToSaveCount");
+    if (!count || *count < 0) {
+        if (count) LogWarning("Save file: " + n + " has a negative entry count " + std::to_string(*count));
+        Log(noCountLine);
+        return;
+    }
+    const std::vector<KeldSaveObject> authored = std::move(item.objectsToSave);
+    item.objectsToSave.clear();
+    // Each entry takes four records, so a count beyond what the file and the
+    // authored list can hold is broken; it is not followed.
+    const std::size_t records = reader.image() ? reader.image()->records().size() : 0;
+    const std::size_t entries = std::min(static_cast<std::size_t>(*count), authored.size() + records / 4);
+    if (entries < static_cast<std::size_t>(*count))
+        LogWarning("Save file: " + n + " claims " + std::to_string(*count) + " entries; " +
+                   std::to_string(entries) + " at most can be read");
+    ScriptFinder scripts(go);
+    std::size_t lost = 0;
+    for (std::size_t i = 0; i < entries; ++i) {
+        std::optional<KeldSaveObject> entry = ReadEntry(reader, n + std::to_string(i));
+        if (entry) {
+            item.objectsToSave.push_back(std::move(*entry));
+            ApplySavedField(go, scripts, item.objectsToSave.back());
+        } else if (i < authored.size()) {
+            LogWarning("Save file: entry " + std::to_string(i) + " of " + n +
+                       " cannot be read; it keeps its authored value");
+            item.objectsToSave.push_back(authored[i]);
+        } else {
+            ++lost;
+        }
+    }
+    if (lost > 0)
+        LogWarning("Save file: " + std::to_string(lost) + " entries of " + n + " cannot be read and are left out");
+}
+
+// A saved array of flags replaces the scene's. One saved before content
+// grew (more quests, conversations or map icons) is shorter than the lists
+// that index it; it is then filled up with the scene's own flags, and false
+// beyond them, up to the length of the scene's list.
+std::vector<bool> MergeFlags(const std::vector<bool>& scene, std::vector<bool> saved, std::size_t listLength = 0) {
+    const std::size_t length = std::max(scene.size(), listLength);
+    for (std::size_t i = saved.size(); i < length; ++i) saved.push_back(i < scene.size() && scene[i]);
+    return saved;
+}
+
+void SkipBlock(const std::string& name, const std::string& marker, const char* component) {
+    LogWarning("Load: " + name + " has " + marker + " in the save file but no " + component + "; the block is skipped");
+}
+
+void LoadBlocks(const SaveReader& reader, const GameObject& go) {
+    const std::string& n = go.name;
+    if (reader.KeyExists(n + "hasNPC")) {
+        if (NPC* npc = go.GetComponent<NPC>()) {
+            if (auto flags = reader.LoadArray<SaveConversation>(n + "npcSaveConversation"))
+                npc->saveConversation = std::move(*flags);
+            if (auto finished = reader.LoadArray<bool>(n + "npcConversationsFinished"))
+                npc->conversationsFinished = MergeFlags(npc->conversationsFinished, std::move(*finished));
+        } else {
+            SkipBlock(n, "hasNPC", "NPC");
+        }
+    }
+    if (reader.KeyExists(n + "hasInventory")) {
+        if (InventoryController* bag = go.GetComponent<InventoryController>()) {
+            // By index: names are not compared; entries beyond either list keep their values.
+            if (auto saved = reader.LoadList<InventoryItem>(n + "invItems")) {
+                const std::size_t both = std::min(saved->size(), bag->inventoryItems.size());
+                for (std::size_t i = 0; i < both; ++i) {
+                    bag->inventoryItems[i].hasItem = (*saved)[i].hasItem;
+                    bag->inventoryItems[i].numberOfItems = (*saved)[i].numberOfItems;
+                }
+            }
+        } else {
+            SkipBlock(n, "hasInventory", "InventoryController");
+        }
+    }
+    if (reader.KeyExists(n + "hasQuests")) {
+        if (QuestManager* quests = go.GetComponent<QuestManager>()) {
+            const std::size_t questCount = quests->quests ? quests->quests->questsInfo.size() : 0;
+            if (auto completed = reader.LoadArray<bool>(n + "completedQuests"))
+                quests->completedQuests = MergeFlags(quests->completedQuests, std::move(*completed), questCount);
+            if (auto triggers = reader.LoadList<std::string>(n + "calledTriggers"))
+                quests->calledTriggers = std::move(*triggers);
+        } else {
+            SkipBlock(n, "hasQuests", "QuestManager");
+        }
+    }
+    if (reader.KeyExists(n + "hasMap")) {
+        if (Map* map = go.GetComponent<Map>()) {
+            if (auto states = reader.LoadArray<bool>(n + "stateOfChangingImages"))
+                map->stateOfChangingImages = MergeFlags(map->stateOfChangingImages, std::move(*states));
+        } else {
+            SkipBlock(n, "hasMap", "Map");
+        }
+    }
+}
+
+void LoadCurrentLayout(const SaveReader& reader) {
+    for (KeldSavedItem* item : SortedByName(KeldSaveManager::FindObjectsOfTypeAll<KeldSavedItem>())) {
+        const GameObject& go = *item->gameObject();
+        if (!reader.KeyExists(go.name + "SceneObjectName")) {
+            LogNewObject(go.name);
+            continue;
+        }
+        LoadSavedFields(reader, *item, "Object doesn't have any saved objects, something might be wrong.");
+        LoadBlocks(reader, go);
+    }
+}
+
+// Files from before "UsingNewSaveMethod": objects in collection order, no
+// name test. The old files know nothing of the quest book, the map and the
+// map pieces; a quest book has its quests rebuilt from the old progress.
+void LoadOldLayout(const SaveReader& reader) {
+    for (KeldSavedItem* item : KeldSaveManager::FindObjectsOfTypeAll<KeldSavedItem>()) {
+        const GameObject& go = *item->gameObject();
+        const bool questbook = go.GetComponent<Questbook>() != nullptr;
+        if (go.GetComponent<Map>() || questbook || go.GetComponent<MapPieceW>()) {
+            LogNewObject(go.name);
+            if (questbook) {
+                if (QuestManager* quests = go.GetComponent<QuestManager>())
+                    quests->checkQuestsFromOldSave = true;
+                else
+                    LogWarning("Load: the quest book " + go.name + " carries no QuestManager; its quests are not rebuilt");
+            }
+            continue;
+        }
+        LoadSavedFields(reader, *item,
+                        "Object " + go.name + " doesn't have any saved objects, something might be wrong or it might be new.");
+        LoadBlocks(reader, go);
+    }
+}
+
+// The second chapter's level without a file: the coins carried over from the
+// first chapter go into the bag's coin entry.
+void CarryCoinsIntoSecondChapter() {
+    if (SceneManager::GetActiveScene().name() != "Tolvanir") return;
+    const int coins = PlayerPrefs::GetInt("QuarnishCoins");
+    if (coins == 0) return;
+    const std::vector<InventoryController*> bags = KeldSaveManager::FindObjectsOfTypeAll<InventoryController>();
+    if (bags.empty() || bags.front()->inventoryItems.empty()) {
+        LogWarning("Load: Tolvanir has no bag with a coin entry; the " + std::to_string(coins) +
+                   " coins carried over are not added");
+        return;
+    }
+    InventoryItem& coinEntry = bags.front()->inventoryItems.front();
+    coinEntry.hasItem = true;
+    coinEntry.numberOfItems = coins;
+}
+
+}  // namespace
+
+// ---- saving ----
+
+void KeldSaveManager::Save() { Save(true); }
+
+bool KeldSaveManager::Save(bool flushToDisk) {
+    const std::string file = SceneFileName();
+    SaveWriter writer(file);
+    writer.Write(kNewSaveMethodTag, true);
+    const std::vector<KeldSavedItem*> items = SortedByName(FindObjectsOfTypeAll<KeldSavedItem>());
+    WarnOfSharedTags(items);
+    for (const KeldSavedItem* item : items) WriteSavedObject(writer, *item);
+    if (writer.failed()) {
+        LogError("Save: writing " + file + " failed before the commit; the file on disk is unchanged");
+        return false;
+    }
+    if (!writer.Commit(flushToDisk)) {
+        LogError("Save: " + file + " could not be written; the file on disk is unchanged");
+        return false;
+    }
+    return true;
+}
+
+void KeldSaveManager::OnApplicationQuit() { Save(); }
+
+void KeldSaveManager::OnApplicationPause(bool pause) {
+    if (pause) Save();
+}
+
+// ---- loading, in the wake step ----
+
+void KeldSaveManager::Awake() {
+    LoadSceneFile();
+    StartCoroutine(HeadsetWatch());
+    instance = this;
+}
+
+void KeldSaveManager::LoadSceneFile() {
+    const std::string file = SceneFileName();
+    if (!SaveFile::FileExists(file)) {
+        CarryCoinsIntoSecondChapter();
+        return;
+    }
+    const SaveReader reader(file);
+    if (!reader.image() || !reader.image()->StartsWithRecord()) {
+        LogError("Load: " + file + " holds nothing readable; the scene starts as authored");
+        CarryCoinsIntoSecondChapter();
+        return;
+    }
+    if (reader.KeyExists(kNewSaveMethodTag)) {
+        Log("Using new save method");
+        LoadCurrentLayout(reader);
+    } else {
+        Log("not using new save method");
+        LoadOldLayout(reader);
+    }
+    if (OnKeldLoaded.HasListeners()) OnKeldLoaded.Invoke();
+}
+
+// Saves once each time the headset is taken off.
+Routine KeldSaveManager::HeadsetWatch() {
+    for (;;) {
+        co_yield WaitForSeconds(kHeadsetPollSeconds);
+        if (Headset::userPresent()) continue;
+        Save();
+        while (!Headset::userPresent()) co_yield WaitForSeconds(kHeadsetPollSeconds);
+    }
+}
+
+KELD_REGISTER(KeldSaveManager, Behaviour)
+    .Method("Save", static_cast<void (KeldSaveManager::*)()>(&KeldSaveManager::Save));
+
+}  // namespace keld

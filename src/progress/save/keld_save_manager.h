@@ -1,0 +1,66 @@
+#pragma once
+// The save manager of a level scene. It writes the scene's save file
+// ("<scene>.txt") on request and when the application quits or pauses or the
+// headset is taken off, and reads it back in its wake step, before any
+// component of the scene starts: the fields that scene objects list in
+// their KeldSavedItem, the characters' conversation progress, the bag, the
+// quests and the quest-book map. Then it raises OnKeldLoaded.
+//
+// The file holds "UsingNewSaveMethod" first, then, object by object in name
+// order, N + "SceneObjectName", N + "ObjectsToSaveCount", the four texts of
+// each entry (N + i + "variableName", "variableType", "variableValue",
+// "variableScript"), and the character, bag, quest and map blocks, each
+// behind its marker tag (N + "hasNPC", "hasInventory", "hasQuests",
+// "hasMap"). Files written before "UsingNewSaveMethod" existed are read in
+// their own, older layout.
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/events.h"
+#include "platform/routine.h"
+#include "platform/scene_object.h"
+
+namespace keld {
+
+class KeldSaveManager : public Behaviour {
+public:
+    // The load announcement's listeners take no arguments and return nothing.
+    using OnKeldLoadedAction = void();
+    // Raised once after a save file has been applied; not raised when the
+    // scene has no file.
+    static StaticEvent<> OnKeldLoaded;
+    // The scene's manager, set at the very end of its wake step.
+    static Ref<KeldSaveManager> instance;
+
+    // Every component of type T under the root objects of the active scene,
+    // inactive ones included, root by root in scene order.
+    template <class T>
+    static std::vector<T*> FindObjectsOfTypeAll();
+
+    void Awake() override;
+    void OnApplicationQuit() override;
+    void OnApplicationPause(bool pause) override;
+
+    // Writes the active scene's file. It uses no state of the manager.
+    void Save();
+    // The same. The file on disk changes only when the whole save succeeds;
+    // false (logged) when nothing was written. Without `flushToDisk` the new
+    // file is not synced to the disk before it replaces the old one (still
+    // whole after a crash of the program, not after a power cut).
+    bool Save(bool flushToDisk);
+
+private:
+    void LoadSceneFile();
+    Routine HeadsetWatch();
+};
+
+template <class T>
+std::vector<T*> KeldSaveManager::FindObjectsOfTypeAll() {
+    std::vector<T*> found;
+    for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects())
+        for (T* component : root->GetComponentsInChildren<T>(true)) found.push_back(component);
+    return found;
+}
+
+}  // namespace keld
