@@ -8,15 +8,8 @@ namespace keld {
 
 void CurvedBackground::Awake() {
     myAnim = GetComponent<Animator>();
-    myTrigger = GetComponent<EventTrigger>();
-    if (myTrigger) return;
-    EventTrigger* trigger = gameObject()->AddComponent<EventTrigger>();
-    myTrigger = trigger;
-    trigger->AddEntry(EventTriggerType::PointerEnter, this, [this] { PointerEnter(); });
-    trigger->AddEntry(EventTriggerType::PointerExit, this, [this] { PointerExit(); });
-    trigger->AddEntry(EventTriggerType::PointerClick);
-    trigger->AddEntry(EventTriggerType::PointerUp);
-    trigger->AddEntry(EventTriggerType::PointerDown);
+    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { PointerEnter(); },
+                                                .exit = [this] { PointerExit(); }});
 }
 
 void CurvedBackground::PointerEnter() {

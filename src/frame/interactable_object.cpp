@@ -13,18 +13,11 @@ void InteractableObject::Start() {
     if (!inventoryScript) inventoryScript = FindObjectOfType<InventoryController>();
     if (hintObj) hintScript = hintObj->GetComponent<HintObject>();
 
-    // 2. An event trigger set up in the scene decides alone what this object receives.
-    myTrigger = GetComponent<EventTrigger>();
-    if (myTrigger) return;
-
-    // 3. Otherwise wire the five pointer entries.
-    EventTrigger* trigger = gameObject()->AddComponent<EventTrigger>();
-    myTrigger = trigger;
-    trigger->AddEntry(EventTriggerType::PointerEnter, this, [this] { OnPointerEnter(); });
-    trigger->AddEntry(EventTriggerType::PointerExit, this, [this] { OnPointerExit(); });
-    trigger->AddEntry(EventTriggerType::PointerClick);
-    trigger->AddEntry(EventTriggerType::PointerUp);
-    trigger->AddEntry(EventTriggerType::PointerDown, this, [this] { OnPointerDown(); });
+    // 2. An event trigger set up in the scene decides alone what this object receives;
+    //    otherwise one is added with the five pointer entries.
+    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { OnPointerEnter(); },
+                                                .exit = [this] { OnPointerExit(); },
+                                                .down = [this] { OnPointerDown(); }});
 }
 
 void InteractableObject::OnPointerEnter() {}

@@ -11,15 +11,7 @@ namespace keld {
 void VRWalkableSurface::Start() {
     player = GameObject::FindWithTag("Player");
     if (player) navmeshAgent = player->GetComponent<NavMeshAgent>();
-    myTrigger = GetComponent<EventTrigger>();
-    if (myTrigger) return;
-    EventTrigger* trigger = gameObject()->AddComponent<EventTrigger>();
-    myTrigger = trigger;
-    trigger->AddEntry(EventTriggerType::PointerEnter);
-    trigger->AddEntry(EventTriggerType::PointerExit);
-    trigger->AddEntry(EventTriggerType::PointerClick);
-    trigger->AddEntry(EventTriggerType::PointerUp);
-    trigger->AddEntry(EventTriggerType::PointerDown, this, [this] { OnPointerDown(); });
+    myTrigger = FindOrAddPointerTrigger(*this, {.down = [this] { OnPointerDown(); }});
 }
 
 void VRWalkableSurface::OnPointerDown() {

@@ -17,7 +17,6 @@ namespace keld {
 namespace {
 constexpr float kPressCost = 2.0f;
 constexpr float kSlowLegSpeedFactor = 0.4f;
-constexpr float kDefaultGlideSpeed = 1.5f;
 constexpr const char* kPointerEnterParameter = "PointerEnter";
 }  // namespace
 
@@ -49,15 +48,9 @@ void VRWaypoint::Start() {
     else
         LogWarning(gameObject()->name + ": no gameScript (GameController) set; no footsteps or marker list");
 
-    myTrigger = GetComponent<EventTrigger>();
-    if (myTrigger) return;
-    EventTrigger* trigger = gameObject()->AddComponent<EventTrigger>();
-    myTrigger = trigger;
-    trigger->AddEntry(EventTriggerType::PointerEnter, this, [this] { PointerEnter(); });
-    trigger->AddEntry(EventTriggerType::PointerExit, this, [this] { PointerExit(); });
-    trigger->AddEntry(EventTriggerType::PointerClick);
-    trigger->AddEntry(EventTriggerType::PointerUp);
-    trigger->AddEntry(EventTriggerType::PointerDown, this, [this] { OnPointerDown(); });
+    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { PointerEnter(); },
+                                                .exit = [this] { PointerExit(); },
+                                                .down = [this] { OnPointerDown(); }});
 }
 
 GameObject* VRWaypoint::Marker() {
@@ -69,10 +62,7 @@ GameObject* VRWaypoint::Marker() {
 
 void VRWaypoint::PointerEnter() {
     pointerEnter = true;
-    if (player) {
-        const Vector3 rig = player->transform()->position();
-        transform()->LookAt(Vector3(rig.x, transform()->position().y, rig.z));
-    }
+    FaceRig(*transform(), player.get());
 }
 
 void VRWaypoint::PointerExit() {
@@ -114,13 +104,13 @@ Routine VRWaypoint::MovePlayerTo(Vector3 coords, float speed) {
         LogWarning(gameObject()->name + ": no \"Player\" rig to move; the move is skipped");
         co_return;
     }
-    TellBagPlayerMoving(true);
+    TellBagPlayerMoving(invScript.get(), *gameObject(), true);
     if (gameScript) {
         std::erase(gameScript->activeWaypoints, Ref<GameObject>(gameObject()));
         gameScript->DisableActiveWaypoints();
     }
 
-    speed = GlideSpeed(speed);
+    speed = GlideSpeedOrDefault(*gameObject(), speed);
     const Vector3 from = player->transform()->position();
     const float distance = Distance(from, coords);
     if (gameScript) StartCoroutine(gameScript->Moving(distance, speed));
@@ -145,7 +135,7 @@ void VRWaypoint::SlowDown(Vector3 coords, float /*waitTime*/) {
         return;
     }
     Tween::MoveTo(player, {.to = coords + playerOffset,
-                           .speed = GlideSpeed(playerSpeed) * kSlowLegSpeedFactor,
+                           .speed = GlideSpeedOrDefault(*gameObject(), playerSpeed) * kSlowLegSpeedFactor,
                            .easeType = "easeOutQuad",
                            .onComplete = "EnableConnectedWaypoints",
                            .onCompleteTarget = gameObject()});
@@ -154,12 +144,8 @@ void VRWaypoint::SlowDown(Vector3 coords, float /*waitTime*/) {
 // ---- arrival ----
 
 void VRWaypoint::EnableConnectedWaypoints() {
-    for (const Waypoint& link : connectedWaypoints) {
-        if (!link.waypoint) continue;
-        link.waypoint->SetActive(true);
-        if (gameScript) gameScript->activeWaypoints.push_back(link.waypoint);
-    }
-    TellBagPlayerMoving(false);
+    ShowConnectedWaypoints(connectedWaypoints, gameScript.get());
+    TellBagPlayerMoving(invScript.get(), *gameObject(), false);
     EnableVisuals();
     gameObject()->SetActive(false);
 }
@@ -180,22 +166,6 @@ void VRWaypoint::EnableVisuals() {
 }
 
 // ---- helpers ----
-
-void VRWaypoint::TellBagPlayerMoving(bool moving) {
-    if (invScript)
-        invScript->PlayerMoving(moving);
-    else
-        LogWarning(gameObject()->name + ": no invScript set; the bag is not told that the player " +
-                   (moving ? "moves" : "stopped"));
-}
-
-float VRWaypoint::GlideSpeed(float speed) {
-    // A speed of 0 or less would never arrive and leave the player stuck as moving.
-    if (speed > 0.0f) return speed;
-    LogWarning(gameObject()->name + ": glide speed " + FloatToText(speed) + " is not positive; gliding at " +
-               FloatToText(kDefaultGlideSpeed));
-    return kDefaultGlideSpeed;
-}
 
 KELD_REGISTER(VRWaypoint, Behaviour)
     .Field("gazeTimer", &VRWaypoint::gazeTimer)

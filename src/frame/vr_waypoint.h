@@ -58,8 +58,6 @@ public:
     void OnPointerDown();
 
 private:
-    void TellBagPlayerMoving(bool moving);
-    float GlideSpeed(float speed);
     GameObject* Marker();
 };
 

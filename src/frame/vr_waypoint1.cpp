@@ -22,7 +22,6 @@ namespace {
 constexpr float kPressCost = 2.0f;
 constexpr float kSlowLegLength = 2.0f;    // the eased last leg of a glide
 constexpr float kSlowLegSpeedFactor = 0.4f;
-constexpr float kDefaultGlideSpeed = 1.5f;
 constexpr float kTeleportFadeTime = 0.5f;
 constexpr float kShrunkLODRadius = 1.0f;
 constexpr float kTeleportTail = 1.0f;
@@ -69,15 +68,9 @@ void VRWaypoint1::Start() {
     if (!material) LogWarning(gameObject()->name + ": waypoint marker has no material; its colour is not changed");
 
     // 6. An event trigger set up in the scene decides alone what this waypoint receives.
-    myTrigger = GetComponent<EventTrigger>();
-    if (myTrigger) return;
-    EventTrigger* trigger = gameObject()->AddComponent<EventTrigger>();
-    myTrigger = trigger;
-    trigger->AddEntry(EventTriggerType::PointerEnter, this, [this] { PointerEnter(); });
-    trigger->AddEntry(EventTriggerType::PointerExit, this, [this] { PointerExit(); });
-    trigger->AddEntry(EventTriggerType::PointerClick);
-    trigger->AddEntry(EventTriggerType::PointerUp);
-    trigger->AddEntry(EventTriggerType::PointerDown, this, [this] { OnPointerDown(); });
+    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { PointerEnter(); },
+                                                .exit = [this] { PointerExit(); },
+                                                .down = [this] { OnPointerDown(); }});
 }
 
 void VRWaypoint1::SetVariables() {
@@ -137,10 +130,7 @@ GameObject* VRWaypoint1::Marker() {
 
 void VRWaypoint1::PointerEnter() {
     pointerEnter = true;
-    if (player) {
-        const Vector3 rig = player->transform()->position();
-        transform()->LookAt(Vector3(rig.x, transform()->position().y, rig.z));
-    }
+    FaceRig(*transform(), player.get());
 }
 
 void VRWaypoint1::PointerExit() {
@@ -194,7 +184,7 @@ Routine VRWaypoint1::MovePlayerTo(Vector3 coords, float speed, bool resetTelepor
     }
 
     // 1.
-    TellBagPlayerMoving(true);
+    TellBagPlayerMoving(invScript.get(), *gameObject(), true);
     // 2.
     if (gameScript) {
         std::erase(gameScript->activeWaypoints, Ref<GameObject>(gameObject()));
@@ -240,7 +230,7 @@ Routine VRWaypoint1::MovePlayerTo(Vector3 coords, float speed, bool resetTelepor
     }
 
     // Glide. 3.
-    speed = GlideSpeed(speed);
+    speed = GlideSpeedOrDefault(*gameObject(), speed);
     const Vector3 from = player->transform()->position();
     const float distance = Distance(from, coords);
     if (gameScript)
@@ -268,7 +258,7 @@ void VRWaypoint1::SlowDown(Vector3 coords) {
         return;
     }
     Tween::MoveTo(player, {.to = coords + playerOffset,
-                           .speed = GlideSpeed(playerSpeed) * kSlowLegSpeedFactor,
+                           .speed = GlideSpeedOrDefault(*gameObject(), playerSpeed) * kSlowLegSpeedFactor,
                            .easeType = "easeOutQuad",
                            .onComplete = "EnableConnectedWaypoints",
                            .onCompleteTarget = gameObject(),
@@ -284,14 +274,10 @@ void VRWaypoint1::EnableConnectedWaypoints(bool callEvent) {
         if (firstArrivedOnWaypoint.GetPersistentEventCount() > 0) firstArrivedOnWaypoint.Invoke();
     }
     // 2.
-    for (const Waypoint& link : connectedWaypoints) {
-        if (!link.waypoint) continue;
-        link.waypoint->SetActive(true);
-        if (gameScript) gameScript->activeWaypoints.push_back(link.waypoint);
-    }
+    ShowConnectedWaypoints(connectedWaypoints, gameScript.get());
     if (!gameScript) WarnNoHub("arrival");
     // 3.
-    TellBagPlayerMoving(false);
+    TellBagPlayerMoving(invScript.get(), *gameObject(), false);
     // 4. The player stands here now.
     EnableVisuals();
     gameObject()->SetActive(false);
@@ -347,22 +333,6 @@ Routine VRWaypoint1::Recharge() {
 // ---- helpers ----
 
 bool VRWaypoint1::TeleportMode() { return PlayerPrefs::GetString("teleport") == "true"; }
-
-void VRWaypoint1::TellBagPlayerMoving(bool moving) {
-    if (invScript)
-        invScript->PlayerMoving(moving);
-    else
-        LogWarning(gameObject()->name + ": no invScript set; the bag is not told that the player " +
-                   (moving ? "moves" : "stopped"));
-}
-
-float VRWaypoint1::GlideSpeed(float speed) {
-    // A speed of 0 or less would never arrive and leave the player stuck as moving.
-    if (speed > 0.0f) return speed;
-    LogWarning(gameObject()->name + ": glide speed " + FloatToText(speed) + " is not positive; gliding at " +
-               FloatToText(kDefaultGlideSpeed));
-    return kDefaultGlideSpeed;
-}
 
 VRCameraFade* VRWaypoint1::CamFade() {
     if (gameScript && gameScript->camFade) return gameScript->camFade.get();

@@ -99,8 +99,6 @@ private:
     void TakeMaterialAndCollider();
     MaterialRef MarkerMaterial();
     void FindLODSpheres();
-    void TellBagPlayerMoving(bool moving);
-    float GlideSpeed(float speed);
     VRCameraFade* CamFade();
     void WarnNoHub(const char* what);
     GameObject* Marker();

@@ -200,6 +200,27 @@ bool TryParseHtmlColor(std::string_view text, Color& color) {
 // ---------------------------------------------------------------------------
 // Vectors
 
+namespace {
+
+// The two- and three-dimensional forms share these.
+template <class V> V NormalizedOrZero(const V& v) {
+    const float length = glm::length(v);
+    if (length > kMinDirectionLength) return v / length;  // false for NaN too
+    return V(0.0f);
+}
+
+template <class V> V MoveTowardsPoint(const V& current, const V& target, float maxDistanceDelta) {
+    const V toTarget = target - current;
+    const float sqrDistance = glm::dot(toTarget, toTarget);
+    if (sqrDistance == 0.0f ||
+        (maxDistanceDelta >= 0.0f && sqrDistance <= maxDistanceDelta * maxDistanceDelta)) {
+        return target;
+    }
+    return current + toTarget / std::sqrt(sqrDistance) * maxDistanceDelta;
+}
+
+}  // namespace
+
 float Dot(const Vector3& a, const Vector3& b) { return glm::dot(a, b); }
 Vector3 Cross(const Vector3& a, const Vector3& b) { return glm::cross(a, b); }
 Vector3 Scale(const Vector3& a, const Vector3& b) { return a * b; }
@@ -207,11 +228,7 @@ float Magnitude(const Vector3& v) { return glm::length(v); }
 float SqrMagnitude(const Vector3& v) { return glm::dot(v, v); }
 float Distance(const Vector3& a, const Vector3& b) { return glm::length(a - b); }
 
-Vector3 Normalized(const Vector3& v) {
-    const float length = glm::length(v);
-    if (length > kMinDirectionLength) return v / length;  // false for NaN too
-    return kZero;
-}
+Vector3 Normalized(const Vector3& v) { return NormalizedOrZero(v); }
 
 Vector3 ClampMagnitude(const Vector3& v, float maxLength) {
     if (SqrMagnitude(v) > maxLength * maxLength) return Normalized(v) * maxLength;
@@ -240,13 +257,7 @@ Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
 }
 
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDistanceDelta) {
-    const Vector3 toTarget = target - current;
-    const float sqrDistance = glm::dot(toTarget, toTarget);
-    if (sqrDistance == 0.0f ||
-        (maxDistanceDelta >= 0.0f && sqrDistance <= maxDistanceDelta * maxDistanceDelta)) {
-        return target;
-    }
-    return current + toTarget / std::sqrt(sqrDistance) * maxDistanceDelta;
+    return MoveTowardsPoint(current, target, maxDistanceDelta);
 }
 
 Vector3 Project(const Vector3& v, const Vector3& onNormal) {
@@ -291,11 +302,7 @@ float Magnitude(const Vector2& v) { return glm::length(v); }
 float SqrMagnitude(const Vector2& v) { return glm::dot(v, v); }
 float Distance(const Vector2& a, const Vector2& b) { return glm::length(a - b); }
 
-Vector2 Normalized(const Vector2& v) {
-    const float length = glm::length(v);
-    if (length > kMinDirectionLength) return v / length;
-    return Vector2{0.0f, 0.0f};
-}
+Vector2 Normalized(const Vector2& v) { return NormalizedOrZero(v); }
 
 Vector2 LerpUnclamped(const Vector2& a, const Vector2& b, float t) {
     return a + (b - a) * t;
@@ -306,13 +313,7 @@ Vector2 Lerp(const Vector2& a, const Vector2& b, float t) {
 }
 
 Vector2 MoveTowards(const Vector2& current, const Vector2& target, float maxDistanceDelta) {
-    const Vector2 toTarget = target - current;
-    const float sqrDistance = glm::dot(toTarget, toTarget);
-    if (sqrDistance == 0.0f ||
-        (maxDistanceDelta >= 0.0f && sqrDistance <= maxDistanceDelta * maxDistanceDelta)) {
-        return target;
-    }
-    return current + toTarget / std::sqrt(sqrDistance) * maxDistanceDelta;
+    return MoveTowardsPoint(current, target, maxDistanceDelta);
 }
 
 // ---------------------------------------------------------------------------

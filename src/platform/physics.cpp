@@ -530,12 +530,7 @@ void Rigidbody::AddForce(const Vector3& f, ForceMode mode) {
         LogWarning("Rigidbody on '" + name + "': a force that is not a number was ignored");
         return;
     }
-    switch (mode) {
-        case ForceMode::Force: force_ += f; break;
-        case ForceMode::Acceleration: acceleration_ += f; break;
-        case ForceMode::Impulse: impulse_ += f; break;
-        case ForceMode::VelocityChange: velocityChange_ += f; break;
-    }
+    linear_.Add(f, mode);
 }
 
 void Rigidbody::AddRelativeForce(const Vector3& f, ForceMode mode) { AddForce(transform()->rotation() * f, mode); }
@@ -545,11 +540,15 @@ void Rigidbody::AddTorque(const Vector3& t, ForceMode mode) {
         LogWarning("Rigidbody on '" + name + "': a torque that is not a number was ignored");
         return;
     }
+    angular_.Add(t, mode);
+}
+
+void Rigidbody::Pushes::Add(const Vector3& v, ForceMode mode) {
     switch (mode) {
-        case ForceMode::Force: torque_ += t; break;
-        case ForceMode::Acceleration: angularAcceleration_ += t; break;
-        case ForceMode::Impulse: angularImpulse_ += t; break;
-        case ForceMode::VelocityChange: angularVelocityChange_ += t; break;
+        case ForceMode::Force: force += v; break;
+        case ForceMode::Acceleration: acceleration += v; break;
+        case ForceMode::Impulse: impulse += v; break;
+        case ForceMode::VelocityChange: velocityChange += v; break;
     }
 }
 
@@ -702,8 +701,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
 void PhysicsWorld::Integrate(Rigidbody* rb, float dt) {
     Transform* t = rb->transform();
     auto clear = [rb] {
-        rb->force_ = rb->acceleration_ = rb->impulse_ = rb->velocityChange_ = Vector3(0.0f);
-        rb->torque_ = rb->angularAcceleration_ = rb->angularImpulse_ = rb->angularVelocityChange_ = Vector3(0.0f);
+        rb->linear_ = rb->angular_ = Rigidbody::Pushes{};
         rb->movePosition_.reset();
     };
     if (rb->isKinematic) {
@@ -719,11 +717,10 @@ void PhysicsWorld::Integrate(Rigidbody* rb, float dt) {
         }
         m = 1.0f;
     }
-    Vector3 v = rb->velocity + (rb->force_ / m + rb->acceleration_) * dt + rb->impulse_ / m + rb->velocityChange_;
+    Vector3 v = rb->linear_.Applied(rb->velocity, m, dt);
     if (rb->useGravity) v += gravity * dt;
     v *= std::max(0.0f, 1.0f - rb->drag * dt);
-    Vector3 w = rb->angularVelocity + (rb->torque_ / m + rb->angularAcceleration_) * dt + rb->angularImpulse_ / m +
-                rb->angularVelocityChange_;
+    Vector3 w = rb->angular_.Applied(rb->angularVelocity, m, dt);
     w *= std::max(0.0f, 1.0f - rb->angularDrag * dt);
     if (!Finite(v) || !Finite(w)) {
         LogWarning("Rigidbody on '" + rb->name + "': its velocity is not a number; it is stopped");

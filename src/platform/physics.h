@@ -204,9 +204,17 @@ public:
 
 private:
     friend class PhysicsWorld;
-    // Sums since the last fixed step, by mode.
-    Vector3 force_{0.0f}, acceleration_{0.0f}, impulse_{0.0f}, velocityChange_{0.0f};
-    Vector3 torque_{0.0f}, angularAcceleration_{0.0f}, angularImpulse_{0.0f}, angularVelocityChange_{0.0f};
+    // Sums since the last fixed step, by mode: of forces for the velocity,
+    // of torques for the angular velocity.
+    struct Pushes {
+        Vector3 force{0.0f}, acceleration{0.0f}, impulse{0.0f}, velocityChange{0.0f};
+        void Add(const Vector3& v, ForceMode mode);
+        // `v` after a step of `dt` of a body of mass `m`.
+        Vector3 Applied(const Vector3& v, float m, float dt) const {
+            return v + (force / m + acceleration) * dt + impulse / m + velocityChange;
+        }
+    };
+    Pushes linear_, angular_;
     std::optional<Vector3> movePosition_;
     bool warnedMass_ = false;
 };

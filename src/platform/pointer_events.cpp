@@ -159,6 +159,17 @@ void EventTrigger::Run(EventTriggerType id, PointerEventData& d) {
         if (triggers[i].eventID == id) triggers[i].callback.Invoke(d);
 }
 
+EventTrigger* FindOrAddPointerTrigger(Behaviour& owner, PointerEntryHandlers handlers) {
+    if (EventTrigger* own = owner.GetComponent<EventTrigger>()) return own;
+    EventTrigger* trigger = owner.gameObject()->AddComponent<EventTrigger>();
+    trigger->AddEntry(EventTriggerType::PointerEnter, &owner, std::move(handlers.enter));
+    trigger->AddEntry(EventTriggerType::PointerExit, &owner, std::move(handlers.exit));
+    trigger->AddEntry(EventTriggerType::PointerClick, &owner, std::move(handlers.click));
+    trigger->AddEntry(EventTriggerType::PointerUp, &owner, std::move(handlers.up));
+    trigger->AddEntry(EventTriggerType::PointerDown, &owner, std::move(handlers.down));
+    return trigger;
+}
+
 // ---------------------------------------------------------------- raycasters
 
 void BaseRaycaster::OnEnable() { PointerEventSystem::Get().Add(this); }

@@ -216,6 +216,22 @@ private:
     void Run(EventTriggerType id, PointerEventData& d);
 };
 
+// The listeners a component puts on its own pointer trigger; an empty one
+// leaves its entry without a listener.
+struct PointerEntryHandlers {
+    std::function<void()> enter = {};
+    std::function<void()> exit = {};
+    std::function<void()> click = {};
+    std::function<void()> up = {};
+    std::function<void()> down = {};
+};
+
+// The event trigger on `owner`'s object. When there is none, one is added with
+// an entry of each kind, in the order enter, exit, click, up, down, each
+// calling its handler while `owner` lives. A trigger that is already there is
+// returned as it is: it decides alone what `owner` receives.
+EventTrigger* FindOrAddPointerTrigger(Behaviour& owner, PointerEntryHandlers handlers);
+
 // ---- raycasters ----
 
 class BaseRaycaster : public Behaviour {

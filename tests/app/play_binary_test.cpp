@@ -1,24 +1,20 @@
 // `keld play` as a child process: a bad walkthrough line, a good walkthrough
 // and the prompt fed from standard input, on the hub's frame demo.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "app/keld_binary.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int exit = -1;
-    std::string out, err;
-};
+using Result = keld::test::BinaryResult;
 
 class PlayBinary : public ::testing::Test {
 protected:
@@ -35,34 +31,13 @@ protected:
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    static std::string Quote(const std::string& s) {
-        std::string q = "'";
-        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return q + "'";
-    }
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     std::string Write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name) << text;
         return (dir / name).string();
     }
     // Runs keld with a fresh data folder, standard input from `input`.
     Result Keld(const std::vector<std::string>& args, const std::string& input = "") {
-        std::ofstream(dir / "in.txt") << input;
-        std::string cmd = Quote(KELD_BINARY);
-        for (const auto& a : args) cmd += " " + Quote(a);
-        cmd = "KELD_DATA_DIR=" + Quote((dir / "data").string()) + " " + cmd + " <" + Quote((dir / "in.txt").string()) +
-              " >" + Quote((dir / "out.txt").string()) + " 2>" + Quote((dir / "err.txt").string());
-        Result r;
-        const int status = std::system(cmd.c_str());
-        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = Read(dir / "out.txt");
-        r.err = Read(dir / "err.txt");
-        return r;
+        return keld::test::RunKeldBinary(args, dir / "data", dir, input);
     }
     fs::path dir;
 };

@@ -1,24 +1,21 @@
 // The `keld` executable, run as a child process: help, wrong command lines,
 // bad content and a good run.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/keld_binary.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int exit = -1;
-    std::string out, err;
-};
+using Result = keld::test::BinaryResult;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;
@@ -46,29 +43,9 @@ protected:
     void WriteScene(const std::string& name, const std::string& text) {
         std::ofstream(dir / "content" / "scenes" / (name + ".json")) << text;
     }
-    static std::string Quote(const std::string& s) {
-        std::string q = "'";
-        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return q + "'";
-    }
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     Result Keld(const std::vector<std::string>& args) {
-        std::string cmd = Quote(KELD_BINARY);
-        for (const auto& a : args) cmd += " " + Quote(a);
         // The data folder is always a fresh one, so that no run touches a real one.
-        cmd = "KELD_DATA_DIR=" + Quote((dir / "env-data").string()) + " " + cmd + " >" +
-              Quote((dir / "out.txt").string()) + " 2>" + Quote((dir / "err.txt").string());
-        Result r;
-        const int status = std::system(cmd.c_str());
-        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = Read(dir / "out.txt");
-        r.err = Read(dir / "err.txt");
-        return r;
+        return keld::test::RunKeldBinary(args, dir / "env-data", dir);
     }
     std::string Content() const { return (dir / "content").string(); }
     fs::path dir;

@@ -9,6 +9,7 @@
 #include "frame/game_controller.h"
 #include "frame/gaze_reticle.h"
 #include "frame/pointer_ray_module.h"
+#include "frame/rig_scene.h"
 #include "frame/vr_camera_fade.h"
 #include "platform/headset.h"
 #include "platform/physics.h"
@@ -49,34 +50,20 @@ protected:
     // Builds the scene; `extra` adds objects before the wake steps.
     void BuildScene(const std::string& name, const std::function<void()>& extra = {}) {
         engine->AddScene(name, [this, extra] {
-            rig = GameObject::Create("VRMain");
-            rig->tag = "Player";
-            rig->AddComponent<AudioSource>();
-            auto* tracking = GameObject::Create("TrackingSpace", rig->transform());
-            head = GameObject::Create("CenterEyeAnchor", tracking->transform());
-            auto* canvas = GameObject::Create("FadeCanvas", head->transform());
-            canvas->AddComponent<GraphicRaycaster>();
-            auto* imageObj = GameObject::Create("FadeImage", canvas->transform());
-            imageObj->transform()->localPosition = Vector3(0.0f, 0.0f, 0.3f);
-            auto* image = imageObj->AddComponent<Image>();
-            image->size = Vector2(4.0f, 4.0f);
+            const RigParts parts = MakeRigWithFadeCanvas();
+            rig = parts.rig;
+            head = parts.head;
+            Image* image = parts.fadeImage;
             image->color = Color::clear;
             image->raycastTarget = false;
-            auto* loading = GameObject::Create("Loading", canvas->transform())->AddComponent<CanvasGroup>();
+            auto* loading = GameObject::Create("Loading", parts.fadeCanvas->transform())->AddComponent<CanvasGroup>();
             fade = rig->AddComponent<VRCameraFade>();
             fade->m_FadeImage = image;
             fade->loadingIndicator = loading;
             hub = rig->AddComponent<GameController>();
             hub->playerCenterCamera = head->transform();
 
-            auto* es = GameObject::Create("EventSystem");
-            es->AddComponent<EventSystem>();
-            module = es->AddComponent<PointerRayModule>();
-            es->AddComponent<PhysicsRaycaster>();
-            module->rayTransform = head->transform();
-            module->trackingSpace = tracking->transform();
-            module->gamecontroller = hub;
-            hub->eventSystem = es->GetComponent<EventSystem>();
+            module = MakePointerEventSystem(parts, hub);
 
             auto* laserObj = GameObject::Create("Laser");
             laser = laserObj->AddComponent<LineRenderer>();

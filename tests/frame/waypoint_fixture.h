@@ -18,6 +18,7 @@
 #include "frame/footstep_list.h"
 #include "frame/game_controller.h"
 #include "frame/pointer_ray_module.h"
+#include "frame/rig_scene.h"
 #include "frame/vr_camera_fade.h"
 #include "frame/vr_waypoint1.h"
 #include "platform/animator.h"
@@ -55,17 +56,10 @@ protected:
     void BuildScene(bool teleport, const std::function<void()>& extra = {}) {
         PlayerPrefs::SetString("teleport", teleport ? "true" : "false");
         engine->AddScene("Quarnel", [this, extra] {
-            rig = GameObject::Create("VRMain");
-            rig->tag = "Player";
-            rig->AddComponent<AudioSource>();
-            auto* tracking = GameObject::Create("TrackingSpace", rig->transform());
-            head = GameObject::Create("CenterEyeAnchor", tracking->transform());
-            auto* canvas = GameObject::Create("FadeCanvas", head->transform());
-            canvas->AddComponent<GraphicRaycaster>();
-            auto* imageObj = GameObject::Create("FadeImage", canvas->transform());
-            imageObj->transform()->localPosition = Vector3(0.0f, 0.0f, 0.3f);
-            fadeImage = imageObj->AddComponent<Image>();
-            fadeImage->size = Vector2(4.0f, 4.0f);
+            const RigParts parts = MakeRigWithFadeCanvas();
+            rig = parts.rig;
+            head = parts.head;
+            fadeImage = parts.fadeImage;
             fadeImage->color = Color::black;
             auto* loading = GameObject::Create("Loading", rig->transform())->AddComponent<CanvasGroup>();
             fade = rig->AddComponent<VRCameraFade>();
@@ -93,14 +87,8 @@ protected:
             lod1->radius = 20.0f;
             lod2->radius = 30.0f;
 
-            auto* es = GameObject::Create("EventSystem");
-            eventSystem = es->AddComponent<EventSystem>();
-            module = es->AddComponent<PointerRayModule>();
-            es->AddComponent<PhysicsRaycaster>();
-            module->rayTransform = head->transform();
-            module->trackingSpace = tracking->transform();
-            module->gamecontroller = hub;
-            hub->eventSystem = eventSystem;
+            module = MakePointerEventSystem(parts, hub);
+            eventSystem = module->gameObject()->GetComponent<EventSystem>();
 
             inventory = GameObject::Create("Inventory")->AddComponent<InventoryController>();
 

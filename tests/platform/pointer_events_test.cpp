@@ -304,6 +304,49 @@ TEST_F(PointerTest, EventTriggerRunsItsEntriesInOrder) {
     EXPECT_EQ(Take(), (Events{"code down 2 on Chest"}));
 }
 
+TEST_F(PointerTest, PointerTriggerIsFoundOrAddedWithFiveEntries) {
+    GameObject* chest = Solid("Chest", nullptr, {10, 0, 5});
+    auto* owner = chest->AddComponent<Bound>();
+    EventTrigger* trigger = FindOrAddPointerTrigger(*owner, {.enter = [] { events.push_back("code enter"); },
+                                                             .down = [] { events.push_back("code down"); }});
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(chest->GetComponent<EventTrigger>(), trigger);
+    const std::vector<EventTriggerType> order = {EventTriggerType::PointerEnter, EventTriggerType::PointerExit,
+                                                 EventTriggerType::PointerClick, EventTriggerType::PointerUp,
+                                                 EventTriggerType::PointerDown};
+    const std::vector<std::size_t> listeners = {1, 0, 0, 0, 1};
+    ASSERT_EQ(trigger->triggers.size(), order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(trigger->triggers[i].eventID, order[i]) << i;
+        EXPECT_EQ(trigger->triggers[i].callback.listenerCount(), listeners[i]) << i;
+    }
+
+    Aim(10);
+    pointer->Click();
+    Frame();
+    EXPECT_EQ(Take(), (Events{"code down", "code enter"}));
+
+    // The trigger that is there already is returned as it is, for the same
+    // component again and for a trigger set up beforehand.
+    EXPECT_EQ(FindOrAddPointerTrigger(*owner, {.exit = [] { events.push_back("code exit"); }}), trigger);
+    EXPECT_EQ(trigger->triggers.size(), order.size());
+    GameObject* lid = Solid("Lid", nullptr, {20, 0, 5});
+    auto* own = lid->AddComponent<EventTrigger>();
+    own->AddEntry(EventTriggerType::PointerClick);
+    EXPECT_EQ(FindOrAddPointerTrigger(*lid->AddComponent<Bound>(), {.click = [] { events.push_back("lid"); }}), own);
+    EXPECT_EQ(own->triggers.size(), 1u);
+    EXPECT_EQ(own->triggers[0].callback.listenerCount(), 0u);
+
+    // The listeners go with their component.
+    Destroy(owner);
+    Aim(30);
+    Frame();
+    Aim(10);
+    pointer->Click();
+    Frame();
+    EXPECT_EQ(Take(), Events{});
+}
+
 TEST_F(PointerTest, EventTriggerEntriesComeFromContent) {
     const TypeInfo* info = TypeRegistry::Get().Find("EventTrigger");
     ASSERT_NE(info, nullptr);

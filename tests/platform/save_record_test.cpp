@@ -246,6 +246,144 @@ TEST_F(SaveFileRecord, CommitMergesByTagKeepingWriteOrder) {
     EXPECT_EQ(read("s.txt"), bytes);
 }
 
+// The image a commit leaves in the cache is built from the writer's own
+// records; it must be the one a fresh parse of the file gives.
+void expectSameImage(const SaveFileImage& kept, const SaveFileImage& parsed) {
+    ASSERT_EQ(kept.bytes(), parsed.bytes());
+    EXPECT_TRUE(kept.complete());
+    ASSERT_EQ(kept.records().size(), parsed.records().size());
+    const auto offset = [](const SaveFileImage& image, std::string_view part) {
+        return part.data() - image.bytes().data();
+    };
+    for (std::size_t i = 0; i < kept.records().size(); ++i) {
+        const auto& a = kept.records()[i];
+        const auto& b = parsed.records()[i];
+        SCOPED_TRACE("record " + std::to_string(i) + " \"" + std::string(b.tag) + "\"");
+        EXPECT_EQ(offset(kept, a.bytes), offset(parsed, b.bytes));
+        EXPECT_EQ(a.bytes.size(), b.bytes.size());
+        EXPECT_EQ(offset(kept, a.tag), offset(parsed, b.tag));
+        EXPECT_EQ(a.tag, b.tag);
+        EXPECT_EQ(offset(kept, a.value), offset(parsed, b.value));
+        EXPECT_EQ(a.value.size(), b.value.size());
+        EXPECT_EQ(a.collection, b.collection);
+        EXPECT_EQ(a.typeHash, b.typeHash);
+        // A tag found twice is found as its first in both.
+        ASSERT_NE(kept.Find(a.tag), nullptr);
+        EXPECT_EQ(offset(kept, kept.Find(a.tag)->bytes), offset(parsed, parsed.Find(b.tag)->bytes));
+    }
+}
+
+TEST_F(SaveFileRecord, ImageKeptAfterACommitMatchesTheFile) {
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const SaveReader cached("k.txt");
+        ASSERT_NE(cached.image(), nullptr);
+        const auto parsed = SaveReader::FromBytes(read("k.txt"), "k.txt");
+        expectSameImage(*cached.image(), *parsed.image());
+    };
+    // A file written by someone else, with a tag twice.
+    SaveWriter outside("x.txt");
+    outside.Write("dup", 1);
+    outside.WriteList("list", std::vector<std::string>{"a", ""});
+    SaveWriter again("x.txt");
+    again.Write("dup", 2);
+    write("k.txt", outside.MergedWith(nullptr) + again.MergedWith(nullptr));
+    ASSERT_EQ(SaveReader::FromBytes(read("k.txt"), "k.txt").image()->records().size(), 3u);
+
+    // Enough records to outgrow the first sizes of every buffer, of every
+    // form, some replacing records of the file.
+    SaveWriter first("k.txt");
+    for (int i = 0; i < 300; ++i) first.Write("n" + std::to_string(i), i);
+    first.Write("dup", std::string("now a text"));
+    first.Write("empty", std::string());
+    first.WriteArray("none", std::vector<int>{});
+    first.WriteArray("items", std::vector<SaveTestItem>{{true, 1, ""}, {false, 2, ""}});
+    first.Write("\xC3\xA9t\xC3\xA9", 1.5f);
+    first.Write("n7", -7);  // again: new bytes, first position
+    ASSERT_TRUE(first.Commit(false));
+    check("first commit");
+
+    // Another writer in another order, fewer records: the rest are kept.
+    SaveWriter second("k.txt");
+    second.Write("items", std::string("replaced"));
+    for (int i = 299; i >= 0; i -= 3) second.Write("n" + std::to_string(i), -i);
+    second.Write("new", true);
+    ASSERT_TRUE(second.Commit(false));
+    check("second commit");
+    ASSERT_TRUE(second.Commit(false));
+    check("same commit again");
+
+    // A damaged file is set aside; what could be read is kept.
+    const std::string good = read("k.txt");
+    write("k.txt", good.substr(0, good.size() / 2));
+    SaveWriter third("k.txt");
+    third.Write("n1", 100);
+    ASSERT_TRUE(third.Commit(false));
+    check("after a damaged file");
+    EXPECT_EQ(SaveFile::Load<int>("n1", "k.txt"), 100);
+}
+
+// A record type that writes no bytes: a collection of it cannot be told apart
+// from a shorter one, so the writer refuses it.
+struct SaveTestNothing {
+    bool operator==(const SaveTestNothing&) const = default;
+};
+class SaveTestNothingAdapter : public SaveTypeAdapter<SaveTestNothing> {
+public:
+    std::string_view TypeName() const override { return "SaveTestNothing"; }
+    void Write(const SaveTestNothing&, SaveFieldWriter&) const override {}
+    using SaveTypeAdapter<SaveTestNothing>::Read;
+    void Read(SaveFieldReader&, SaveTestNothing&) const override {}
+};
+const SaveTypeRegistration<SaveTestNothing, SaveTestNothingAdapter> kSaveTestNothingType;
+
+// A record type whose adapter gives up on some values.
+struct SaveTestPicky {
+    int value = 0;
+    bool operator==(const SaveTestPicky&) const = default;
+};
+class SaveTestPickyAdapter : public SaveTypeAdapter<SaveTestPicky> {
+public:
+    std::string_view TypeName() const override { return "SaveTestPicky"; }
+    void Write(const SaveTestPicky& p, SaveFieldWriter& writer) const override {
+        writer.WriteInt(p.value);
+        if (p.value < 0) writer.Fail();
+    }
+    using SaveTypeAdapter<SaveTestPicky>::Read;
+    void Read(SaveFieldReader& reader, SaveTestPicky& p) const override { p.value = reader.ReadInt(); }
+};
+const SaveTypeRegistration<SaveTestPicky, SaveTestPickyAdapter> kSaveTestPickyType;
+
+TEST_F(SaveFileRecord, ValueThatCannotBeEncodedIsDroppedAndBlocksTheCommit) {
+    ASSERT_TRUE(SaveFile::Save("kept", 1, "f.txt"));
+    const std::string before = read("f.txt");
+
+    SaveWriter writer("f.txt");
+    EXPECT_TRUE(writer.Write("a", 1));
+    EXPECT_FALSE(writer.WriteArray("nothing", std::vector<SaveTestNothing>(2)));
+    EXPECT_TRUE(hasErrorContaining("\"nothing\": the value is too large to encode"));
+    EXPECT_TRUE(writer.Write("b", std::string("after")));
+    EXPECT_TRUE(writer.Write("picky", SaveTestPicky{5}));
+    EXPECT_FALSE(writer.Write("picky", SaveTestPicky{-5}));  // the value before stays
+    EXPECT_FALSE(writer.Write("other", SaveTestPicky{-1}));
+    EXPECT_TRUE(writer.Write("c", 3));
+    EXPECT_TRUE(writer.failed());
+    EXPECT_EQ(writer.RecordCount(), 4u);
+
+    // The refused values left nothing behind among the others.
+    SaveWriter clean("f.txt");
+    clean.Write("a", 1);
+    clean.Write("b", std::string("after"));
+    clean.Write("picky", SaveTestPicky{5});
+    clean.Write("c", 3);
+    EXPECT_EQ(writer.MergedWith(nullptr), clean.MergedWith(nullptr));
+
+    ClearLog();
+    EXPECT_FALSE(writer.Commit(false));
+    EXPECT_TRUE(hasErrorContaining("not saved"));
+    EXPECT_EQ(read("f.txt"), before);
+}
+
 TEST_F(SaveFileRecord, ReaderSeesEveryChangeOfTheFile) {
     ASSERT_TRUE(SaveFile::Save("n", 1, "c.txt"));
     const SaveReader a("c.txt");

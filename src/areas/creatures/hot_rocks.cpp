@@ -44,15 +44,9 @@ void HotRocks::OnEnable() {
 
 void HotRocks::WirePointerEvents() {
     // An event trigger set up in the scene decides alone what the stones receive.
-    myTrigger = GetComponent<EventTrigger>();
-    if (myTrigger) return;
-    EventTrigger* trigger = gameObject()->AddComponent<EventTrigger>();
-    myTrigger = trigger;
-    trigger->AddEntry(EventTriggerType::PointerEnter, this, [this] { PointerEnter(); });
-    trigger->AddEntry(EventTriggerType::PointerExit, this, [this] { PointerExit(); });
-    trigger->AddEntry(EventTriggerType::PointerClick);
-    trigger->AddEntry(EventTriggerType::PointerUp);
-    trigger->AddEntry(EventTriggerType::PointerDown, this, [this] { OnPointerDown(); });
+    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { PointerEnter(); },
+                                                .exit = [this] { PointerExit(); },
+                                                .down = [this] { OnPointerDown(); }});
 }
 
 void HotRocks::Update() {

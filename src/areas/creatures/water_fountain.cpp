@@ -30,15 +30,11 @@ void WaterFountain::Start() {
 
 void WaterFountain::WirePointerEvents() {
     // An event trigger set up in the scene decides alone what the fountain receives.
-    myTrigger = GetComponent<EventTrigger>();
-    if (myTrigger) return;
-    EventTrigger* trigger = gameObject()->AddComponent<EventTrigger>();
-    myTrigger = trigger;
-    trigger->AddEntry(EventTriggerType::PointerEnter, this, [this] { OnPointerEnter(); });
-    trigger->AddEntry(EventTriggerType::PointerExit, this, [this] { OnPointerExit(); });
-    trigger->AddEntry(EventTriggerType::PointerClick, this, [this] { OnPointerClick(); });
-    trigger->AddEntry(EventTriggerType::PointerUp, this, [this] { OnPointerUp(); });
-    trigger->AddEntry(EventTriggerType::PointerDown, this, [this] { OnPointerDown(); });
+    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { OnPointerEnter(); },
+                                                .exit = [this] { OnPointerExit(); },
+                                                .click = [this] { OnPointerClick(); },
+                                                .up = [this] { OnPointerUp(); },
+                                                .down = [this] { OnPointerDown(); }});
 }
 
 void WaterFountain::OnPointerDown() {

@@ -1,7 +1,6 @@
 #include "progress/inventory/magic_lamp_w.h"
 
 #include "platform/registry.h"
-#include "progress/inventory/inventory_controller.h"
 
 namespace keld {
 
@@ -10,12 +9,7 @@ void MagicLampW::Start() {
     if (inInventory) HideHolder();
 }
 
-void MagicLampW::Pickup() {
-    InventoryController* bag = SceneBag();
-    if (!bag) return;
-    StartCoroutine(MoveToPlayerInventory());
-    bag->AddItem("MagicLamp", false);
-}
+void MagicLampW::Pickup() { FlyIntoBag("MagicLamp", false); }
 
 void MagicLampW::OnPointerDown() {
     if (!player) SetVariables();

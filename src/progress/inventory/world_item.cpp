@@ -242,6 +242,13 @@ InventoryController* WorldItem::SceneBag() {
     return inventoryController.get();
 }
 
+void WorldItem::FlyIntoBag(const std::string& itemName, bool saveGame) {
+    InventoryController* bag = SceneBag();
+    if (!bag) return;
+    StartCoroutine(MoveToPlayerInventory());
+    bag->AddItem(itemName, saveGame);
+}
+
 void WorldItem::HideHolder() {
     Transform* parent = transform()->parent();
     (parent ? parent->gameObject() : gameObject())->SetActive(false);

@@ -79,6 +79,8 @@ protected:
     // line. Pickups test it before they start the flight, so an item never
     // leaves the world without arriving in a bag.
     InventoryController* SceneBag();
+    // The plain pickup: with a bag, the flight starts and `itemName` goes into the bag.
+    void FlyIntoBag(const std::string& itemName, bool saveGame);
     // Hides the object that carries the item: its parent, or the item itself at the root.
     void HideHolder();
 

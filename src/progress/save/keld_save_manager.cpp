@@ -156,33 +156,39 @@ void WriteSavedObject(SaveWriter& writer, const KeldSavedItem& item) {
     const GameObject& go = *item.gameObject();
     const std::string& n = go.name;
     ScriptFinder scripts(go);
-    writer.Write(n + "SceneObjectName", n);
-    writer.Write(n + "ObjectsToSaveCount", static_cast<int>(item.objectsToSave.size()));
+    // Every tag is the name, maybe an entry number, and a fixed text; one
+    // buffer is reused for all of them.
+    std::string tag;
+    const auto tagOf = [&](std::string_view part) -> const std::string& { return tag.assign(n).append(part); };
+    writer.Write(tagOf("SceneObjectName"), n);
+    writer.Write(tagOf("ObjectsToSaveCount"), static_cast<int>(item.objectsToSave.size()));
+    std::string prefix;
+    const auto entryTag = [&](std::string_view part) -> const std::string& { return tag.assign(prefix).append(part); };
     for (std::size_t i = 0; i < item.objectsToSave.size(); ++i) {
         const KeldSaveObject& entry = item.objectsToSave[i];
-        const std::string prefix = n + std::to_string(i);
-        writer.Write(prefix + "variableName", entry.variableName);
-        writer.Write(prefix + "variableType", entry.variableType);
-        writer.Write(prefix + "variableValue", LiveValueText(go, scripts, entry));
-        writer.Write(prefix + "variableScript", entry.variableScript);
+        prefix.assign(n).append(std::to_string(i));
+        writer.Write(entryTag("variableName"), entry.variableName);
+        writer.Write(entryTag("variableType"), entry.variableType);
+        writer.Write(entryTag("variableValue"), LiveValueText(go, scripts, entry));
+        writer.Write(entryTag("variableScript"), entry.variableScript);
     }
     if (const NPC* npc = go.GetComponent<NPC>()) {
-        writer.Write(n + "hasNPC", true);
-        writer.WriteArray(n + "npcSaveConversation", npc->saveConversation);
-        writer.WriteArray(n + "npcConversationsFinished", npc->conversationsFinished);
+        writer.Write(tagOf("hasNPC"), true);
+        writer.WriteArray(tagOf("npcSaveConversation"), npc->saveConversation);
+        writer.WriteArray(tagOf("npcConversationsFinished"), npc->conversationsFinished);
     }
     if (const InventoryController* bag = go.GetComponent<InventoryController>()) {
-        writer.Write(n + "hasInventory", true);
-        writer.WriteList(n + "invItems", bag->inventoryItems);
+        writer.Write(tagOf("hasInventory"), true);
+        writer.WriteList(tagOf("invItems"), bag->inventoryItems);
     }
     if (const QuestManager* quests = go.GetComponent<QuestManager>()) {
-        writer.Write(n + "hasQuests", true);
-        writer.WriteArray(n + "completedQuests", quests->completedQuests);
-        writer.WriteList(n + "calledTriggers", quests->calledTriggers);
+        writer.Write(tagOf("hasQuests"), true);
+        writer.WriteArray(tagOf("completedQuests"), quests->completedQuests);
+        writer.WriteList(tagOf("calledTriggers"), quests->calledTriggers);
     }
     if (const Map* map = go.GetComponent<Map>()) {
-        writer.Write(n + "hasMap", true);
-        writer.WriteArray(n + "stateOfChangingImages", map->stateOfChangingImages);
+        writer.Write(tagOf("hasMap"), true);
+        writer.WriteArray(tagOf("stateOfChangingImages"), map->stateOfChangingImages);
     }
 }
 
