@@ -4,6 +4,7 @@
 #include "platform/animator.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "frame/press_budget.h"
 #include "platform/pointer_events.h"
 #include "platform/registry.h"
 #include "progress/inventory/inventory_controller.h"
@@ -121,16 +122,7 @@ void Chest::OnPointerExit() { PointerExit(); }
 void Chest::OnPointerClick() {}
 void Chest::OnPointerUp() {}
 
-void Chest::OnPointerDown() {
-    if (!player)
-        if (GameObject* rig = GameObject::FindWithTag("Player")) player = rig->transform();
-    if (!player) {
-        if (!warnedNoPlayer_) LogWarning(gameObject()->name + ": no object tagged \"Player\"; the press is ignored");
-        warnedNoPlayer_ = true;
-        return;
-    }
-    if (Distance(transform()->position(), player->position()) <= kReach) timer -= kPressCost;
-}
+void Chest::OnPointerDown() { SpendPressBudget(*this, player, warnedNoPlayer_, timer, kReach); }
 
 Animator* Chest::Anim() {
     if (!myAnim) myAnim = GetComponent<Animator>();

@@ -55,7 +55,6 @@ public:
 
 private:
     static constexpr float kReach = 10.0f;
-    static constexpr float kPressCost = 2.0f;
 
     void WirePointerEvents();
     Animator* Anim();

@@ -4,6 +4,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "frame/press_budget.h"
 #include "platform/pointer_events.h"
 #include "platform/registry.h"
 #include "progress/inventory/inventory_controller.h"
@@ -137,16 +138,7 @@ void HotRocks::OnPointerExit() { PointerExit(); }
 void HotRocks::OnPointerClick() {}
 void HotRocks::OnPointerUp() {}
 
-void HotRocks::OnPointerDown() {
-    if (!player)
-        if (GameObject* rig = GameObject::FindWithTag("Player")) player = rig->transform();
-    if (!player) {
-        if (!warnedNoPlayer_) LogWarning(gameObject()->name + ": no object tagged \"Player\"; the press is ignored");
-        warnedNoPlayer_ = true;
-        return;
-    }
-    if (Distance(transform()->position(), player->position()) <= kReach) timer -= kPressCost;
-}
+void HotRocks::OnPointerDown() { SpendPressBudget(*this, player, warnedNoPlayer_, timer, kReach); }
 
 KELD_REGISTER(HotRocks, Behaviour)
     .Field("gazeTimer", &HotRocks::gazeTimer)

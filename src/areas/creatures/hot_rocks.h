@@ -52,7 +52,6 @@ public:
 
 private:
     static constexpr float kReach = 10.0f;
-    static constexpr float kPressCost = 2.0f;
     static constexpr float kWarmUpSeconds = 15.0f;
 
     void WirePointerEvents();
