@@ -57,6 +57,13 @@ public:
 
     void Fail() { ok_ = false; }
     bool ok() const { return ok_; }
+    // Drops every byte from `size` on and clears a failure, for a buffer
+    // that collects many records and gives up on the last one.
+    void Truncate(std::size_t size) {
+        if (size < bytes_.size()) bytes_.resize(size);
+        ok_ = true;
+    }
+    void Reserve(std::size_t capacity) { bytes_.reserve(capacity); }
     std::size_t size() const { return bytes_.size(); }
     const std::string& bytes() const { return bytes_; }
     std::string TakeBytes() { return std::move(bytes_); }

@@ -57,6 +57,13 @@ public:
         entries_[path.string()] = std::move(image);
     }
 
+    // The image last seen for `path`, without looking at the disk; only a
+    // guess at what the file holds now.
+    const SaveFileImage* peek(const fs::path& path) const {
+        const auto it = entries_.find(path.string());
+        return it == entries_.end() ? nullptr : it->second.get();
+    }
+
     void forget(const fs::path& path) { entries_.erase(path.string()); }
     void clear() { entries_.clear(); }
 
@@ -139,22 +146,22 @@ const SaveFileImage::Record* SaveReader::recordFor(std::string_view tag, bool co
         return nullptr;
     }
     const SaveFileImage::Record* record = image_->Find(tag);
-    const std::string what = std::string(collection ? "a collection of " : "") + std::string(typeName);
+    const auto what = [&] { return std::string(collection ? "a collection of " : "") + std::string(typeName); };
     if (!record) {
         image_->ReportOnce(tag, LogLevel::Warning,
-                           fileLabel(file_) + " has no readable record " + inQuotes(tag) + " (wanted " + what + ")");
+                           fileLabel(file_) + " has no readable record " + inQuotes(tag) + " (wanted " + what() + ")");
         return nullptr;
     }
     if ((record->collection != SaveCollection::None) != collection) {
         image_->ReportOnce(tag, LogLevel::Error,
                            fileLabel(file_) + ": record " + inQuotes(tag) + " holds " +
-                               (collection ? "a single value" : "a collection") + ", not " + what +
+                               (collection ? "a single value" : "a collection") + ", not " + what() +
                                "; it counts as absent");
         return nullptr;
     }
     if (record->typeHash != typeHash) {
         image_->ReportOnce(tag, LogLevel::Error,
-                           fileLabel(file_) + ": record " + inQuotes(tag) + " holds another type than " + what +
+                           fileLabel(file_) + ": record " + inQuotes(tag) + " holds another type than " + what() +
                                "; it counts as absent");
         return nullptr;
     }
@@ -178,41 +185,106 @@ bool SaveWriter::refuse(std::string_view tag, const std::type_info& cppType) {
     return false;
 }
 
-bool SaveWriter::add(std::string_view tag, SaveFieldWriter&& out) {
-    if (!out.ok()) {
+bool SaveWriter::add(std::string_view tag, std::size_t start, std::size_t lengthPosition,
+                     SaveCollection collection, std::uint32_t typeHash) {
+    if (!out_.ok()) {
+        out_.Truncate(start);
         failed_ = true;
         LogError(fileLabel(file_) + ": cannot write " + inQuotes(tag) + ": the value is too large to encode");
         return false;
     }
-    if (const auto it = byTag_.find(tag); it != byTag_.end()) {
-        records_[it->second].bytes = out.TakeBytes();
-        return true;
-    }
-    records_.push_back(Record{std::string(tag), out.TakeBytes()});
-    byTag_.emplace(records_.back().tag, records_.size() - 1);
+    // After the length: the collection key (collections only), the settings
+    // byte and the type hash, then the value up to the terminator.
+    const std::size_t size = out_.size() - start;
+    const std::size_t valueOffset =
+        lengthPosition - start + 4 + (collection != SaveCollection::None ? 1 : 0) + 1 + 4;
+    const SaveFileImage::Layout record{start,
+                                       size,
+                                       static_cast<std::uint32_t>(lengthPosition - start - tag.size()),
+                                       static_cast<std::uint32_t>(tag.size()),
+                                       static_cast<std::uint32_t>(valueOffset),
+                                       static_cast<std::uint32_t>(size - valueOffset - 1),
+                                       collection,
+                                       typeHash,
+                                       SaveTagIndex::Hash(tag)};
+    if (records_.size() == kRecordsBeforeSizing) sizeLikeTheFile();
+    const std::size_t at =
+        byTag_.Insert(tag, record.tagHash, records_.size(), [this](std::size_t i) { return tagOf(i); });
+    if (at == records_.size())
+        records_.push_back(record);
+    else
+        records_[at] = record;
     return true;
 }
 
-std::string SaveWriter::MergedWith(const SaveFileImage* existing) const {
+void SaveWriter::sizeLikeTheFile() {
+    if (!nameOk_) return;
+    const auto known = ParsedFileCache::instance().peek(SaveFile::PathOf(file_));
+    if (!known) return;
+    const std::size_t records = known->records().size();
+    out_.Reserve(known->bytes().size() + known->bytes().size() / 8);
+    records_.reserve(records + records / 8);
+    byTag_.Reserve(records + records / 8);
+}
+
+std::string_view SaveWriter::tagOf(std::size_t record) const {
+    const SaveFileImage::Layout& r = records_[record];
+    return std::string_view(out_.bytes()).substr(r.start + r.tagOffset, r.tagSize);
+}
+
+std::string SaveWriter::MergedWith(const SaveFileImage* existing) const { return merge(existing, nullptr); }
+
+std::string SaveWriter::merge(const SaveFileImage* existing, std::vector<SaveFileImage::Layout>* layout) const {
+    const std::string_view own(out_.bytes());
     std::size_t total = 0;
-    for (const auto& record : records_) total += record.bytes.size();
+    for (const auto& record : records_) total += record.size;
     if (existing) total += existing->bytes().size();
     std::string out;
     out.reserve(total);
+    if (layout) layout->reserve(records_.size() + (existing ? existing->records().size() : 0));
+    const auto placeOwn = [&](const SaveFileImage::Layout& record) {
+        if (layout) {
+            layout->push_back(record);
+            layout->back().start = out.size();
+        }
+        out.append(own.substr(record.start, record.size));
+    };
     std::vector<bool> placed(records_.size(), false);
     if (existing) {
-        for (const auto& old : existing->records()) {
-            const auto it = byTag_.find(old.tag);
-            if (it == byTag_.end()) {
-                out.append(old.bytes);
-            } else if (!placed[it->second]) {
-                out.append(records_[it->second].bytes);
-                placed[it->second] = true;
+        const auto& old = existing->records();
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < old.size(); ++i) {
+            const SaveFileImage::Record& record = old[i];
+            const std::uint32_t hash = existing->TagHash(i);
+            // A file mostly gets its tags again in the order they stand, so
+            // the record after the last one replaced is tried first.
+            std::size_t replaced = SaveTagIndex::npos;
+            if (next < records_.size() && records_[next].tagHash == hash && tagOf(next) == record.tag)
+                replaced = next;
+            else
+                replaced = byTag_.Find(record.tag, hash, [this](std::size_t n) { return tagOf(n); });
+            if (replaced == SaveTagIndex::npos) {
+                if (layout) {
+                    const char* base = record.bytes.data();
+                    layout->push_back({out.size(), record.bytes.size(),
+                                       static_cast<std::uint32_t>(record.tag.data() - base),
+                                       static_cast<std::uint32_t>(record.tag.size()),
+                                       static_cast<std::uint32_t>(record.value.data() - base),
+                                       static_cast<std::uint32_t>(record.value.size()), record.collection,
+                                       record.typeHash, existing->TagHash(i)});
+                }
+                out.append(record.bytes);
+            } else {
+                if (!placed[replaced]) {
+                    placeOwn(records_[replaced]);
+                    placed[replaced] = true;
+                }
+                next = replaced + 1;
             }
         }
     }
     for (std::size_t i = 0; i < records_.size(); ++i)
-        if (!placed[i]) out.append(records_[i].bytes);
+        if (!placed[i]) placeOwn(records_[i]);
     return out;
 }
 
@@ -242,13 +314,16 @@ bool SaveWriter::Commit(bool flush) {
                  " and is written anew with the records that could be read");
     }
     if (!existing && records_.empty()) return true;  // nothing to store
-    std::string bytes = MergedWith(existing.get());
+    std::vector<SaveFileImage::Layout> layout;
+    std::string bytes = merge(existing.get(), &layout);
     std::string error;
     if (!WriteFileAtomically(path, bytes, &error, flush)) {
         LogError(label + " not saved: " + error);
         return false;
     }
-    cache.put(path, SaveFileImage::Parse(std::move(bytes), file_));
+    // The records were framed here, so their places are known: the new
+    // content's image is built from them rather than by parsing it again.
+    cache.put(path, SaveFileImage::FromLayout(std::move(bytes), file_, layout));
     if (CommitListener()) CommitListener()(file_);
     return true;
 }

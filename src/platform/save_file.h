@@ -23,7 +23,6 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -162,11 +161,11 @@ public:
     bool Write(std::string_view tag, const T& value) {
         const save_detail::Codec<T> codec;
         if (!codec.available()) return refuse(tag, typeid(T));
-        SaveFieldWriter out;
-        const std::size_t lengthPosition = out.BeginRecord(tag, SaveCollection::None, codec.hash());
-        codec.write(value, out);
-        out.EndRecord(lengthPosition);
-        return add(tag, std::move(out));
+        const std::size_t start = out_.size();
+        const std::size_t lengthPosition = out_.BeginRecord(tag, SaveCollection::None, codec.hash());
+        codec.write(value, out_);
+        out_.EndRecord(lengthPosition);
+        return add(tag, start, lengthPosition, SaveCollection::None, codec.hash());
     }
     bool Write(std::string_view tag, const char* value) { return Write(tag, std::string(value ? value : "")); }
     bool Write(std::string_view tag, std::string_view value) { return Write(tag, std::string(value)); }
@@ -194,37 +193,46 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    struct Record {
-        std::string tag;
-        std::string bytes;
-    };
-
     template <typename T>
     bool writeCollection(std::string_view tag, const std::vector<T>& values, SaveCollection collection) {
         const save_detail::Codec<T> codec;
         if (!codec.available()) return refuse(tag, typeid(T));
-        SaveFieldWriter out;
-        const std::size_t lengthPosition = out.BeginRecord(tag, collection, codec.hash());
-        out.WriteInt(static_cast<std::int32_t>(values.size()));
+        const std::size_t start = out_.size();
+        const std::size_t lengthPosition = out_.BeginRecord(tag, collection, codec.hash());
+        out_.WriteInt(static_cast<std::int32_t>(values.size()));
         bool emptyElement = false;
         for (const auto& value : values) {
-            const std::size_t before = out.size();
-            codec.write(static_cast<const T&>(value), out);
-            emptyElement |= out.size() == before;
+            const std::size_t before = out_.size();
+            codec.write(static_cast<const T&>(value), out_);
+            emptyElement |= out_.size() == before;
         }
-        out.EndRecord(lengthPosition);
-        if (values.size() > static_cast<std::size_t>(INT32_MAX) || emptyElement) out.Fail();
-        return add(tag, std::move(out));
+        out_.EndRecord(lengthPosition);
+        if (values.size() > static_cast<std::size_t>(INT32_MAX) || emptyElement) out_.Fail();
+        return add(tag, start, lengthPosition, collection, codec.hash());
     }
 
-    bool add(std::string_view tag, SaveFieldWriter&& out);
+    // Takes the record just written to out_ from `start` on, or drops it
+    // when it could not be encoded.
+    bool add(std::string_view tag, std::size_t start, std::size_t lengthPosition, SaveCollection collection,
+             std::uint32_t typeHash);
     bool refuse(std::string_view tag, const std::type_info& cppType);
+    std::string_view tagOf(std::size_t record) const;
+    // A writer that gets past a handful of records is probably rewriting
+    // the file; its buffers are then sized to what the file held when it
+    // was last read or written.
+    static constexpr std::size_t kRecordsBeforeSizing = 32;
+    void sizeLikeTheFile();
+    // The merged bytes; with `layout`, also where each of their records lies.
+    std::string merge(const SaveFileImage* existing, std::vector<SaveFileImage::Layout>* layout) const;
 
     std::string file_;
     bool nameOk_ = false;
     bool failed_ = false;
-    std::deque<Record> records_;  // a deque keeps the tags in place for the index
-    std::unordered_map<std::string_view, std::size_t> byTag_;
+    // Every record back to back, in the order written. A tag written again
+    // gets its new bytes at the end; the old ones are merely skipped.
+    SaveFieldWriter out_;
+    std::vector<SaveFileImage::Layout> records_;  // the current record of each tag, in first-write order
+    SaveTagIndex byTag_;
 };
 
 // One-call forms, and the operations on whole files.

@@ -15,6 +15,22 @@ std::shared_ptr<const SaveFileImage> SaveFileImage::Parse(std::string bytes, std
     return image;
 }
 
+std::shared_ptr<const SaveFileImage> SaveFileImage::FromLayout(std::string bytes, std::string name,
+                                                               const std::vector<Layout>& layout) {
+    std::shared_ptr<SaveFileImage> image(new SaveFileImage(std::move(bytes), std::move(name)));
+    const std::string_view all(image->bytes_);
+    image->records_.reserve(layout.size());
+    image->tagHashes_.reserve(layout.size());
+    image->index_.Reserve(layout.size());
+    for (const Layout& at : layout) {
+        const std::string_view whole = all.substr(at.start, at.size);
+        image->add({whole.substr(at.tagOffset, at.tagSize), at.collection, at.typeHash,
+                    whole.substr(at.valueOffset, at.valueSize), whole},
+                   at.tagHash);
+    }
+    return image;
+}
+
 SaveFileImage::SaveFileImage(std::string bytes, std::string name)
     : bytes_(std::move(bytes)), name_(std::move(name)) {}
 
@@ -23,6 +39,11 @@ void SaveFileImage::scan() {
     // Smallest body after the length field: settings, hash, terminator.
     constexpr std::size_t kMinLength = 1 + 4 + 1;
     const std::string_view all(bytes_);
+    // Records take some 40 bytes; guessing low only costs a regrowth.
+    const std::size_t expected = all.size() / 64;
+    records_.reserve(expected);
+    tagHashes_.reserve(expected);
+    index_.Reserve(expected);
     std::size_t start = 0;
     while (start < all.size()) {
         const auto broken = [&](const char* what) {
@@ -53,15 +74,20 @@ void SaveFileImage::scan() {
         const std::string_view value = head.ReadBytes(head.remaining());
 
         const std::size_t end = start + reader.position();
-        records_.push_back({tag, collection, typeHash, value, all.substr(start, end - start)});
-        index_.emplace(tag, records_.size() - 1);
+        add({tag, collection, typeHash, value, all.substr(start, end - start)}, SaveTagIndex::Hash(tag));
         start = end;
     }
 }
 
-const SaveFileImage::Record* SaveFileImage::Find(std::string_view tag) const {
-    const auto it = index_.find(tag);
-    return it == index_.end() ? nullptr : &records_[it->second];
+void SaveFileImage::add(const Record& record, std::uint32_t tagHash) {
+    records_.push_back(record);
+    tagHashes_.push_back(tagHash);
+    index_.Insert(record.tag, tagHash, records_.size() - 1, [this](std::size_t i) { return records_[i].tag; });
+}
+
+const SaveFileImage::Record* SaveFileImage::Find(std::string_view tag, std::uint32_t tagHash) const {
+    const std::size_t i = index_.Find(tag, tagHash, [this](std::size_t n) { return records_[n].tag; });
+    return i == SaveTagIndex::npos ? nullptr : &records_[i];
 }
 
 void SaveFileImage::ReportOnce(std::string_view tag, LogLevel level, std::string_view text) const {

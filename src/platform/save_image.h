@@ -4,19 +4,91 @@
 // terminator); values are decoded later, by type, when a tag is loaded.
 // Records are read from the start; at the first one whose framing is broken
 // the scan stops, and that record and everything after it count as absent.
+#include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/log.h"
 #include "platform/save_codec.h"
 
 namespace keld {
+
+// Tags to record numbers, for records that keep their tags themselves: the
+// table holds only a tag's hash and its record's number, and compares tags
+// through `tagOf(number)`. One flat array, probed in order, so a lookup
+// touches a cache line or two and building it allocates once per doubling.
+class SaveTagIndex {
+public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    static std::uint32_t Hash(std::string_view tag) {
+        return static_cast<std::uint32_t>(std::hash<std::string_view>{}(tag));
+    }
+
+    // Makes room for `count` tags without growing.
+    void Reserve(std::size_t count) {
+        if (count * 2 > slots_.size()) rehash(count * 2);
+    }
+    std::size_t size() const { return count_; }
+
+    // The number stored for `tag`, or npos.
+    template <typename TagOf>
+    std::size_t Find(std::string_view tag, std::uint32_t hash, const TagOf& tagOf) const {
+        if (slots_.empty()) return npos;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = slots_[at];
+            if (slot.number == 0) return npos;
+            if (slot.hash == hash && tagOf(slot.number - 1) == tag) return slot.number - 1;
+        }
+    }
+
+    // Stores `number` for `tag` unless the tag is there already; returns the
+    // number the tag has afterwards.
+    template <typename TagOf>
+    std::size_t Insert(std::string_view tag, std::uint32_t hash, std::size_t number, const TagOf& tagOf) {
+        if ((count_ + 1) * 2 > slots_.size()) rehash(std::max<std::size_t>(16, slots_.size() * 2));
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (slot.number == 0) {
+                slot = Slot{hash, static_cast<std::uint32_t>(number + 1)};
+                ++count_;
+                return number;
+            }
+            if (slot.hash == hash && tagOf(slot.number - 1) == tag) return slot.number - 1;
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t number = 0;  // the record's number + 1; 0 for a free slot
+    };
+
+    void rehash(std::size_t atLeast) {
+        std::size_t capacity = 16;
+        while (capacity < atLeast) capacity *= 2;
+        std::vector<Slot> old(capacity);
+        old.swap(slots_);
+        const std::size_t mask = capacity - 1;
+        for (const Slot& slot : old) {
+            if (slot.number == 0) continue;
+            std::size_t at = slot.hash & mask;
+            while (slots_[at].number != 0) at = (at + 1) & mask;
+            slots_[at] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
 
 class SaveFileImage {
 public:
@@ -32,6 +104,23 @@ public:
     // `quiet`, logs one error when the framing is broken somewhere.
     static std::shared_ptr<const SaveFileImage> Parse(std::string bytes, std::string name, bool quiet = false);
 
+    // Where one record lies in a byte buffer, for a buffer whose framing is
+    // already known to be sound (it was just written by this package).
+    struct Layout {
+        std::size_t start;  // the marker
+        std::size_t size;   // marker to terminator
+        std::uint32_t tagOffset, tagSize;      // from `start`
+        std::uint32_t valueOffset, valueSize;  // from `start`
+        SaveCollection collection;
+        std::uint32_t typeHash;
+        std::uint32_t tagHash;  // SaveTagIndex::Hash(tag)
+    };
+    // The image Parse would give for `bytes`, built from their known layout
+    // instead of scanning them. `layout` lists every record, in order, back
+    // to back from byte 0 to the end.
+    static std::shared_ptr<const SaveFileImage> FromLayout(std::string bytes, std::string name,
+                                                           const std::vector<Layout>& layout);
+
     SaveFileImage(const SaveFileImage&) = delete;
     SaveFileImage& operator=(const SaveFileImage&) = delete;
 
@@ -39,7 +128,10 @@ public:
     const std::string& bytes() const { return bytes_; }
     // Records in file order. A tag that occurs twice is found as its first.
     const std::vector<Record>& records() const { return records_; }
-    const Record* Find(std::string_view tag) const;
+    const Record* Find(std::string_view tag) const { return Find(tag, SaveTagIndex::Hash(tag)); }
+    const Record* Find(std::string_view tag, std::uint32_t tagHash) const;
+    // SaveTagIndex::Hash of the tag of records()[i].
+    std::uint32_t TagHash(std::size_t i) const { return tagHashes_[i]; }
 
     // True when every byte belongs to a well-framed record.
     bool complete() const { return problem_.empty(); }
@@ -56,11 +148,13 @@ public:
 private:
     SaveFileImage(std::string bytes, std::string name);
     void scan();
+    void add(const Record& record, std::uint32_t tagHash);
 
     std::string bytes_;
     std::string name_;
     std::vector<Record> records_;
-    std::unordered_map<std::string_view, std::size_t> index_;
+    std::vector<std::uint32_t> tagHashes_;
+    SaveTagIndex index_;
     std::string problem_;
     mutable std::set<std::string, std::less<>> reported_;
 };
