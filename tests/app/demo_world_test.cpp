@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/play.h"
+#include "app/play_capture.h"
 #include "areas/creatures/chest.h"
 #include "areas/creatures/chest_key.h"
 #include "areas/creatures/hot_rocks.h"
@@ -78,15 +79,7 @@ protected:
             std::ofstream(path) << script;
             args.insert(args.end(), {"--script", path.string()});
         }
-        std::istringstream in;
-        std::ostringstream out, err;
-        Played p;
-        p.exit = app::RunPlay(args, in, out, err);
-        p.out = out.str();
-        p.err = err.str();
-        std::istringstream lines(p.out);
-        for (std::string l; std::getline(lines, l);) p.lines.push_back(l);
-        return p;
+        return test::PlayInProcess<Played>(args);
     }
 
     // Loads the demo world in an engine of the test's own, from the data folder `dataName`.

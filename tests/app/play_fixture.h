@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/play.h"
+#include "app/play_capture.h"
 #include "platform/content.h"
 #include "platform/data_folder.h"
 
@@ -164,15 +165,7 @@ protected:
         bool hasScene = false;
         for (const auto& a : args) hasScene |= a == "--scene";
         if (!hasScene) args.insert(args.end(), {"--scene", "PlayTest"});
-        std::istringstream in(input);
-        std::ostringstream out, err;
-        PlayResult r;
-        r.exit = app::RunPlay(args, in, out, err);
-        r.out = out.str();
-        r.err = err.str();
-        std::istringstream lines(r.out);
-        for (std::string l; std::getline(lines, l);) r.lines.push_back(l);
-        return r;
+        return test::PlayInProcess<PlayResult>(args, input);
     }
 
     std::filesystem::path dir;
