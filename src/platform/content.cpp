@@ -1,5 +1,7 @@
 #include "platform/content.h"
 
+#include "keld_paths.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <map>

@@ -1,6 +1,7 @@
 // The demo world Quarnel and its bundled walkthrough, played end to end
 // through `keld play` in this process: the fountain, key, chest and stones
 // chain, the transcript's stability, and a second start from the save file.
+#include "keld_paths.h"
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

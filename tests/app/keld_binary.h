@@ -1,6 +1,7 @@
 #pragma once
 // The `keld` executable run as a child process through the shell, with its
 // own data folder and its output caught in files of a scratch folder.
+#include "keld_paths.h"
 #include <sys/wait.h>
 
 #include <cstdlib>

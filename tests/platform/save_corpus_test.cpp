@@ -2,6 +2,7 @@
 // must be what the writer produces today, so a change of the byte layout
 // (which would make existing saves unreadable) shows up here. Run with
 // KELD_WRITE_SAVE_CORPUS=1 to write them anew after a deliberate change.
+#include "keld_paths.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // save-reader fuzz target. They must be what the manager writes today, so a
 // change of what a scene save holds shows up here. Run with
 // KELD_WRITE_SAVE_CORPUS=1 to write them anew after a deliberate change.
+#include "keld_paths.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
