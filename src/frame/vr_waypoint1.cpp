@@ -84,15 +84,17 @@ void VRWaypoint1::SetVariables() {
 }
 
 void VRWaypoint1::FindLODSpheres() {
+    radiiFromHub_ = false;
     if (gameScript) {
         const std::vector<int>& radii = gameScript->LODRadiuses;
         if (radii.size() >= 3) {
             lod2Rad = static_cast<float>(radii[2]);
             lod1Rad = static_cast<float>(radii[1]);
             lod0Rad = static_cast<float>(radii[0]);
+            radiiFromHub_ = true;
         } else {
-            LogWarning(gameObject()->name + ": the hub has fewer than three LODRadiuses; the LOD radii stay " +
-                       "as they are");
+            LogWarning(gameObject()->name + ": the hub has fewer than three LODRadiuses; a jump gives the " +
+                       "LOD spheres back their own radii");
         }
     }
     if (!player) return;
@@ -107,6 +109,12 @@ void VRWaypoint1::FindLODSpheres() {
     if (!lod2 || !lod1 || !lod0)
         LogWarning(gameObject()->name + ": the player rig's three LOD spheres were not all found; " +
                    "teleport jumps skip the missing ones");
+}
+
+void VRWaypoint1::KeepSphereRadii() {
+    if (lod2) lod2Rad = lod2->radius;
+    if (lod1) lod1Rad = lod1->radius;
+    if (lod0) lod0Rad = lod0->radius;
 }
 
 void VRWaypoint1::TakeMaterialAndCollider() {
@@ -203,6 +211,7 @@ Routine VRWaypoint1::MovePlayerTo(Vector3 coords, float speed, bool resetTelepor
         if (fade) fade->FadeOut(kTeleportFadeTime, false, false);
         co_yield WaitForSeconds(kTeleportFadeTime);
         // 6. Level-of-detail groups around the old place leave the spheres, outermost first.
+        if (!radiiFromHub_) KeepSphereRadii();
         SetRadius(lod2, kShrunkLODRadius);
         co_yield WaitForFixedUpdate();
         SetRadius(lod1, kShrunkLODRadius);

@@ -99,9 +99,12 @@ private:
     void TakeMaterialAndCollider();
     MaterialRef MarkerMaterial();
     void FindLODSpheres();
+    void KeepSphereRadii();
     VRCameraFade* CamFade();
     void WarnNoHub(const char* what);
     GameObject* Marker();
+
+    bool radiiFromHub_ = false;  // else a jump restores the spheres' own radii
 };
 
 }  // namespace keld

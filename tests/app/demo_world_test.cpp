@@ -249,6 +249,27 @@ TEST_F(DemoWorldTest, ASecondStartComesBackFromTheSaveWithEverythingAsItWasLeft)
     EXPECT_EQ(quests->calledTriggers, (std::vector<std::string>{"FountainClicked", "ChestOpened"}));
 }
 
+// A save of the older layout (no "UsingNewSaveMethod") knows nothing of the
+// quest book: the book is skipped, and its quests are rebuilt from the old
+// progress when it starts.
+TEST_F(DemoWorldTest, AnOlderSaveSkipsTheQuestBookAndHasItsQuestsRebuilt) {
+    SetDataFolder(dir / "old");
+    {
+        SaveWriter old("Quarnel.txt");
+        old.Write("QuestBookhasQuests", true);
+        old.WriteArray("QuestBookcompletedQuests", std::vector<bool>{true, true, true, true});
+        old.WriteList("QuestBookcalledTriggers", std::vector<std::string>{"ChestOpened"});
+        ASSERT_TRUE(old.Commit(false));
+    }
+    LoadWorld("old");
+    EXPECT_TRUE(LogContains("Object QuestBook is new to the save file and was skipped"));
+    QuestManager* quests = QuestManager::instance.get();
+    ASSERT_NE(quests, nullptr);
+    EXPECT_TRUE(quests->checkQuestsFromOldSave);
+    EXPECT_TRUE(quests->calledTriggers.empty());
+    EXPECT_EQ(quests->completedQuests, (std::vector<bool>{false, false, false, false}));
+}
+
 // Pieces of a walk through the demo world, for plays that leave the bundled walkthrough.
 std::string Select(const std::string& item) {
     return "aim head VRMain/CarriedBag\nclick one\n"

@@ -191,6 +191,40 @@ TEST_F(WaypointTeleportTest, JumpFadesShrinksAndRegrowsTheSpheresAndBlocksInputF
     EXPECT_FALSE(w1->gameObject()->activeSelf());
 }
 
+TEST_F(WaypointTeleportTest, JumpRestoresTheHubsRadiiElseTheSpheresOwn) {
+    // The spheres start at 4, 5, 6 (inner to outer); the hub sets those it has
+    // a radius for when it starts, and a waypoint knowing a hub with three
+    // radii restores those, else what the spheres had before the jump.
+    struct Case {
+        const char* name;
+        bool hub;
+        std::vector<int> radii;
+        const char* after;  // outer, middle, inner
+    };
+    const Case cases[] = {
+        {"three radii", true, {10, 20, 30}, "30 20 10"},
+        {"two radii", true, {10, 20}, "6 20 10"},
+        {"none", true, {}, "6 5 4"},
+        {"no hub", false, {}, "6 5 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildScene(true, [&] {
+            hub->LODRadiuses = c.radii;
+            lod0->radius = 4.0f;
+            lod1->radius = 5.0f;
+            lod2->radius = 6.0f;
+            if (!c.hub)
+                for (VRWaypoint1* w : {start, w1, w2, w3}) w->gameScript = nullptr;
+        });
+        Run(1.6f);
+        PressOn(w1);
+        ASSERT_TRUE(RunUntil([&] { return lod2->radius == 1.0f; }));
+        ASSERT_TRUE(RunUntil([&] { return !inventory->playerMoving; }));
+        EXPECT_EQ(Radii(lod2, lod1, lod0), c.after);
+    }
+}
+
 TEST_F(WaypointTeleportTest, JumpStartedElsewhereRunsOnItsStarterAndMayEndTeleportMode) {
     struct Case {
         bool resetTeleport;

@@ -331,9 +331,10 @@ void QuestManager::CheckQuestsFromOldSave() {
     static const std::vector<std::string> kByConversations = {
         "Start Talking", "Orb Of Duvevuz", "Dirazed Talk",  "Find Scroll",     "Ingredients",
         "Shells",        "Magma Shell",    "Droppered Shell", "Magno Shell", "Relic of Bygone Shells"};
-    DarkAreaController* darkArea = FindObjectOfType<DarkAreaController>();
-    MeteroiteShelterController* shelter = FindObjectOfType<MeteroiteShelterController>();
-    MeteoritePuzzle* cannon = FindObjectOfType<MeteoritePuzzle>();
+    // Inactive objects too: a cleared dark area switches its own object off.
+    DarkAreaController* darkArea = FindObjectOfType<DarkAreaController>(true);
+    MeteroiteShelterController* shelter = FindObjectOfType<MeteroiteShelterController>(true);
+    MeteoritePuzzle* cannon = FindObjectOfType<MeteoritePuzzle>(true);
     const bool torchUsed = darkArea && darkArea->torchUsed;
 
     for (std::size_t i = 0; i < list->questsInfo.size(); ++i) {

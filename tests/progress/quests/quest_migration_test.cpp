@@ -147,6 +147,47 @@ INSTANTIATE_TEST_SUITE_P(QuestSaves, QuestDarkAreaMigrationTest,
                                            DarkAreaCase{"EnteredAndCleared", true, true, true, true}),
                          [](const ::testing::TestParamInfo<DarkAreaCase>& info) { return std::string(info.param.label); });
 
+// A cleared dark area switches its own object off; the shelter and the cannon
+// may sit in a part of the level that is switched off. Their flags still count.
+struct SwitchedOffCase {
+    const char* label;
+    const char* quest;
+    std::function<void(OldWorld&)> restore;
+};
+
+void PrintTo(const SwitchedOffCase& c, std::ostream* os) { *os << c.label; }
+
+class QuestSwitchedOffPuzzleTest : public test::QuestSceneTest, public ::testing::WithParamInterface<SwitchedOffCase> {};
+
+TEST_P(QuestSwitchedOffPuzzleTest, APuzzleOnAnInactiveObjectStillCompletesItsQuest) {
+    const SwitchedOffCase& c = GetParam();
+    AddQuest(c.quest).finishTriggers = {"never"};
+    Build([&] {
+        OldWorld world;
+        world.darkArea = GameObject::Create("DarkArea")->AddComponent<DarkAreaController>();
+        world.shelter = GameObject::Create("Shelter")->AddComponent<MeteroiteShelterController>();
+        world.cannon = GameObject::Create("Cannon")->AddComponent<MeteoritePuzzle>();
+        c.restore(world);
+        for (Component* puzzle : std::initializer_list<Component*>{world.darkArea, world.shelter, world.cannon})
+            puzzle->gameObject()->SetActive(false);
+        manager->checkQuestsFromOldSave = true;
+    });
+    EXPECT_TRUE(Completed(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QuestSaves, QuestSwitchedOffPuzzleTest,
+    ::testing::Values(
+        SwitchedOffCase{"DarkAreaCleared", "Dark Area",
+                        [](OldWorld& w) {
+                            w.darkArea->firstEntered = false;
+                            w.darkArea->torchUsed = true;
+                        }},
+        SwitchedOffCase{"TorchUsed", "Torch", [](OldWorld& w) { w.darkArea->torchUsed = true; }},
+        SwitchedOffCase{"SnakeHeadOpen", "Snake Head", [](OldWorld& w) { w.shelter->open = true; }},
+        SwitchedOffCase{"CannonFixed", "Fix Cannon", [](OldWorld& w) { w.cannon->isFixed = true; }}),
+    [](const ::testing::TestParamInfo<SwitchedOffCase>& info) { return std::string(info.param.label); });
+
 using QuestDarkAreaSaveTest = test::QuestSceneTest;
 
 TEST_F(QuestDarkAreaSaveTest, ATriggerAlreadyRecordedIsNotAddedTwice) {
