@@ -47,9 +47,9 @@ void PointerRayModule::Process() {
         if (InsideCannon()) {
             if (trackingSpaceCannon)
                 space = trackingSpaceCannon.get();
-            else if (!warnedRay_) {
+            else if (!warnedCannonSpace_) {
                 LogWarning("PointerRayModule: no trackingSpaceCannon set; the remote stays in trackingSpace");
-                warnedRay_ = true;
+                warnedCannonSpace_ = true;
             }
         }
         const glm::mat4 toWorld = space->localToWorldMatrix();
@@ -94,10 +94,11 @@ void PointerRayModule::Process() {
     // 7 and 8. Reticle and laser end on the hit.
     if (data.pointerCurrentRaycast.isValid()) PlaceReticleOnHit(data);
 
-    // 9. The right and middle records mirror the left one.
-    GetPointerData(kMouseRightId) = data;
+    // 9. The right and middle records mirror the left one's pointer; hover
+    //    and press stay the left one's, so each object hears one exit.
+    CopyPointer(data, GetPointerData(kMouseRightId));
     GetPointerData(kMouseRightId).button = InputButton::Right;
-    GetPointerData(kMouseMiddleId) = data;
+    CopyPointer(data, GetPointerData(kMouseMiddleId));
     GetPointerData(kMouseMiddleId).button = InputButton::Middle;
 
     // 10. Only the click button of the active controller presses.

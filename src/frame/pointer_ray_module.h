@@ -41,6 +41,7 @@ private:
     bool InsideCannon() const;
     void PlaceReticleOnHit(PointerEventData& data);
     bool warnedRay_ = false;
+    bool warnedCannonSpace_ = false;
     bool warnedHub_ = false;
 };
 

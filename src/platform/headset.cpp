@@ -72,7 +72,9 @@ void HeadsetScript::Press(HeadsetButton b, HeadsetController c) {
 
 void HeadsetScript::Release(HeadsetButton b, HeadsetController c) {
     if (b == HeadsetButton::None) return;
-    const HeadsetController target = Resolve(c);
+    // The active controller may have changed since the press: an unnamed
+    // release frees the button wherever it is held.
+    const HeadsetController target = c == HeadsetController::Active ? HeadsetController::All : Resolve(c);
     for (HeadsetController single : kSingles) {
         if (!HasAny(target & single)) continue;
         const int i = Index(single);

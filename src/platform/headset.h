@@ -119,6 +119,8 @@ public:
     void SetActiveController(HeadsetController c);  // None: back to the automatic choice
     // On the given controller; Active means the one that will be active.
     void Press(HeadsetButton b, HeadsetController c = HeadsetController::Active);
+    // On the given controller; Active means every controller that holds the
+    // button (the active one may have changed since the press).
     void Release(HeadsetButton b, HeadsetController c = HeadsetController::Active);
     void Click(HeadsetButton b, HeadsetController c = HeadsetController::Active) {
         Press(b, c);

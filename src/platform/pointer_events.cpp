@@ -349,6 +349,15 @@ void PointerInputModule::ProcessMove(PointerEventData& data) {
     HandlePointerExitAndEnter(data, data.pointerCurrentRaycast.gameObject.get());
 }
 
+void PointerInputModule::CopyPointer(const PointerEventData& from, PointerEventData& to) {
+    to.worldRay = from.worldRay;
+    to.position = from.position;
+    to.delta = from.delta;
+    to.scrollDelta = from.scrollDelta;
+    to.pointerCurrentRaycast = from.pointerCurrentRaycast;
+    to.pointerEnter = from.pointerEnter;
+}
+
 void PointerInputModule::ClearSelection() {
     for (auto& [id, data] : pointers_) HandlePointerExitAndEnter(data, nullptr);
     for (auto& [id, data] : pointers_) {

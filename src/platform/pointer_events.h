@@ -301,6 +301,10 @@ public:
     void ProcessMove(PointerEventData& data);
     // Every hovered object gets an exit; every record is reset.
     void ClearSelection();
+    // Gives `to` the pointer of `from` (ray, positions, current hit and
+    // hovered object) but none of its hover list or press state, so that
+    // clearing both sends each object one exit.
+    static void CopyPointer(const PointerEventData& from, PointerEventData& to);
     void DeactivateModule() override { ClearSelection(); }
 
 private:

@@ -162,6 +162,42 @@ TEST_F(PointerInputTest, EventSystemOffLetsNoEventThrough) {
     EXPECT_EQ(ahead->Count("down"), 1);
 }
 
+// Switches the scene's pointer input off in its frame step, once armed, as a
+// teleport jump does after a click.
+struct InputSwitch : Behaviour {
+    GameController* hub = nullptr;
+    bool armed = false;
+    void Update() override {
+        if (!armed) return;
+        armed = false;
+        hub->WaypointTeleportInputControl();
+    }
+};
+
+TEST_F(PointerInputTest, SwitchingInputOffSendsOneExitPerObject) {
+    struct Case {
+        const char* name;
+        bool leaveFirst;  // the pointer leaves "Head" for "Left" in the frame input goes off
+    };
+    for (const Case& c : {Case{"hovered", false}, Case{"left earlier in the frame", true}}) {
+        SCOPED_TRACE(c.name);
+        InputSwitch* off = nullptr;
+        BuildScene("Quarnel", [&] {
+            ahead = Box("Head", Vector3(0.0f, 0.0f, 6.0f));
+            left = Box("Left", Vector3(0.0f, 0.0f, 60.0f));
+            off = GameObject::Create("Switch")->AddComponent<InputSwitch>();
+            off->hub = hub;
+        });
+        Run(1.5f);
+        ASSERT_EQ(Hovered(), ahead->gameObject());
+        if (c.leaveFirst) ahead->transform()->SetPosition(Vector3(0.0f, 0.0f, -60.0f));
+        off->armed = true;
+        Frame();
+        EXPECT_EQ(ahead->Count("exit"), 1);
+        EXPECT_EQ(left->Count("exit"), c.leaveFirst ? 1 : 0);
+    }
+}
+
 TEST_F(PointerInputTest, CannonTakesTheRayOnlyInTheSecondChaptersLevel) {
     struct Case {
         const char* scene;
@@ -233,6 +269,21 @@ TEST_F(PointerInputTest, LaserEndsOnTheHitOrAtTheReticleDepthAndNeverFadesBelowA
     Headset::Script().Disconnect(HeadsetController::LeftRemote);
     Frame();
     EXPECT_FALSE(laser->enabled);
+}
+
+TEST_F(PointerInputTest, EachSetUpFaultIsLoggedOnItsOwn) {
+    // A remote in the cannon without a cannon space, then the head without a ray.
+    BuildScene("Tolvanir", [this] {
+        Box("Head", Vector3(0.0f, 0.0f, 6.0f));
+        GameObject::Create("Cannon")->AddComponent<MeteoritePuzzle>()->insideCannon = true;
+    });
+    Headset::Script().Connect(HeadsetController::LeftRemote);
+    Run(0.1f);
+    EXPECT_TRUE(LogContains("no trackingSpaceCannon set"));
+    module->rayTransform = nullptr;
+    Headset::Script().Disconnect(HeadsetController::Remotes);
+    Run(0.1f);
+    EXPECT_TRUE(LogContains("no rayTransform set"));
 }
 
 TEST_F(PointerInputTest, MissingHubOrHeadIsLoggedNotFatal) {

@@ -1,5 +1,6 @@
 #include "platform/headset.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,55 @@ TEST_F(HeadsetTest, ButtonStatesFollowTheScriptFrameByFrame) {
         EXPECT_EQ(HeadsetInput::GetDown(B::Any), r.down);
         EXPECT_FALSE(HeadsetInput::GetDown(B::One)) << "other buttons stay untouched";
     }
+}
+
+// The active controller may change while a button is down (a remote is
+// connected, or chosen): the release still frees the button where it is held.
+TEST_F(HeadsetTest, AReleaseFreesTheButtonOnEveryControllerHoldingIt) {
+    engine->BeginScene("Input");
+    engine->EndScene();
+    HeadsetScript& script = Headset::Script();
+    struct Case {
+        const char* name;
+        std::function<void()> between;  // after the press on the head, before the release
+    };
+    const Case cases[] = {
+        {"a remote connected", [&] { script.Connect(C::LeftRemote); }},
+        {"another controller chosen", [&] {
+             script.Connect(C::RightRemote);
+             script.SetActiveController(C::RightRemote);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script.Disconnect(C::Remotes);
+        script.SetActiveController(C::None);
+        Frame();
+        script.Press(B::One);
+        Frame();
+        ASSERT_TRUE(HeadsetInput::Get(B::One, C::Touch));
+        c.between();
+        Frame();
+        script.Release(B::One);
+        Frame();
+        EXPECT_FALSE(HeadsetInput::Get(B::One, C::Touch));
+        EXPECT_TRUE(HeadsetInput::GetUp(B::One, C::Touch));
+        script.Disconnect(C::Remotes);
+        script.Press(B::One);
+        Frame();
+        EXPECT_TRUE(HeadsetInput::GetDown(B::One, C::Touch)) << "a later press gives a down again";
+        script.Release(B::One);
+        Frame();
+    }
+    // A release named for one controller frees it there only.
+    script.Connect(C::LeftRemote);
+    script.Press(B::Trigger, C::LeftRemote);
+    script.Press(B::Trigger, C::Touch);
+    Frame();
+    script.Release(B::Trigger, C::LeftRemote);
+    Frame();
+    EXPECT_FALSE(HeadsetInput::Get(B::Trigger, C::LeftRemote));
+    EXPECT_TRUE(HeadsetInput::Get(B::Trigger, C::Touch));
 }
 
 TEST_F(HeadsetTest, ActiveControllerConnectionsAndPoses) {

@@ -1,5 +1,6 @@
 #include "progress/inventory/inventory_controller.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "areas/creatures/orb_fragment.h"
@@ -98,17 +99,25 @@ void InventoryController::AddItem(const std::string& itemName, int numberOfItems
     }
 }
 
-bool InventoryController::RemoveItem(const std::string& itemName) { return RemoveItem(itemName, 1); }
+bool InventoryController::RemoveItem(const std::string& itemName) {
+    ResetCurrentlySelectedItem();
+    for (auto& item : inventoryItems) {
+        if (item.itemSceneObjectName != itemName || !item.hasItem) continue;
+        // A held entry authored with a count of 0 still gives up its single item.
+        item.numberOfItems = std::max(item.numberOfItems, 1) - 1;
+        if (item.numberOfItems == 0) item.hasItem = false;
+        UpdateInventory();
+        return true;
+    }
+    return false;
+}
 
 bool InventoryController::RemoveItem(const std::string& itemName, int numberOfItems) {
     ResetCurrentlySelectedItem();
     if (numberOfItems <= 0) return false;
     for (auto& item : inventoryItems) {
-        if (item.itemSceneObjectName != itemName || !item.hasItem) continue;
-        // A held entry authored with a count of 0 still gives up its single item.
-        const int count = item.numberOfItems > 0 ? item.numberOfItems : 1;
-        if (count < numberOfItems) continue;
-        item.numberOfItems = count - numberOfItems;
+        if (item.itemSceneObjectName != itemName || !item.hasItem || item.numberOfItems < numberOfItems) continue;
+        item.numberOfItems -= numberOfItems;
         if (item.numberOfItems == 0) item.hasItem = false;
         UpdateInventory();
         return true;
@@ -188,10 +197,10 @@ void InventoryController::SelectedItem(GameObject* clickedItem) {
         if (holder) {
             icon->SetParent(holder->transform());
             if (onRemote) icon->localScale *= 0.5f;
+            icon->localPosition = kZero;
         } else {
             LogWarning("InventoryController: no hand holder set; the icon stays in its slot");
         }
-        icon->localPosition = kZero;
         SetColliderOn(clickedItem, false);
         SetSingingShellPlaying(clickedItem, true);
         return;

@@ -46,6 +46,8 @@ TEST_F(InventoryItemsTest, CountsFollowTheOperations) {
         {"remove part", true, 5, [](auto& c) { return c.RemoveItem("Key", 3); }, true, true, 2},
         {"remove a negative count", true, 2, [](auto& c) { return c.RemoveItem("Key", -1); }, false, true, 2},
         {"remove a held entry authored with 0", true, 0, [](auto& c) { return c.RemoveItem("Key"); }, true, false, 0},
+        {"remove 1 by count from a held entry authored with 0", true, 0, [](auto& c) { return c.RemoveItem("Key", 1); },
+         false, true, 0},
         {"has a held entry", true, 1, [](auto& c) { return c.HasItem("Key"); }, true, true, 1},
         {"has not an entry with a stale count", false, 2, [](auto& c) { return c.HasItem("Key"); }, false, false, 2},
         {"has two of two", true, 2, [](auto& c) { return c.HasItem("Key", 2); }, true, true, 2},
@@ -315,6 +317,7 @@ TEST_F(InventoryHandTest, MissingHoldersLeaveTheIconInItsSlot) {
     Click("Key");
     EXPECT_EQ(inv->SelectedItem(), "Key");
     EXPECT_EQ(Icon("Key")->transform()->parent(), layout->transform());
+    EXPECT_EQ(Icon("Key")->transform()->localPosition, Vector3(1.0f, 1.0f, 0.0f)) << "not moved to the slot's origin";
     inv->ResetCurrentlySelectedItem();
     EXPECT_EQ(Icon("Key")->transform()->localPosition, Vector3(1.0f, 1.0f, 0.0f));
 }
