@@ -1,18 +1,21 @@
 #include "app/play.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 #include "app/play_script.h"
@@ -53,6 +56,48 @@ Vector3 AimPoint(GameObject* go) {
     if (const Collider* c = go->GetComponent<Collider>(); c && c->isActive()) return c->bounds().center;
     return go->transform()->position();
 }
+
+// The signal (SIGINT, SIGTERM) that asked the play to end, or 0. The handler
+// only sets it; the play looks at it between frames and between commands.
+volatile std::sig_atomic_t interruptSignal = 0;
+
+extern "C" void OnInterrupt(int signal) { interruptSignal = signal; }
+
+int Interrupted() { return interruptSignal; }
+
+std::string SignalName(int signal) {
+    switch (signal) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        default: return "signal " + std::to_string(signal);
+    }
+}
+
+// While it lives, SIGINT and SIGTERM end the play as a quit would. The
+// handler is taken back by the first signal, so a second one ends the
+// program at once. A read from the prompt is not restarted after a signal.
+class InterruptHandlers {
+public:
+    InterruptHandlers() {
+        interruptSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &action, &previousInt_);
+        sigaction(SIGTERM, &action, &previousTerm_);
+    }
+    ~InterruptHandlers() {
+        sigaction(SIGINT, &previousInt_, nullptr);
+        sigaction(SIGTERM, &previousTerm_, nullptr);
+    }
+    InterruptHandlers(const InterruptHandlers&) = delete;
+    InterruptHandlers& operator=(const InterruptHandlers&) = delete;
+
+private:
+    struct sigaction previousInt_ {};
+    struct sigaction previousTerm_ {};
+};
 
 // A data folder of its own for a play that was given none, so that a
 // walkthrough always starts a new game and never touches a real save.
@@ -118,44 +163,55 @@ public:
     }
 
     bool over() const { return over_; }
+    // A line of the runner's own.
+    void Say(const std::string& text) { Line(text); }
 
-    // Runs one command; false with `error` when it cannot run now.
+    // Runs one command; false with `error` when it cannot run now. A command
+    // is echoed once it is known to run: a refused one leaves no line.
     bool Run(const PlayStep& step, std::string& error) {
         if (over_) return true;
-        Line("> " + step.text);
         HeadsetScript& headset = Headset::Script();
+        const std::string echo = "> " + step.text;
         switch (step.verb) {
             case PlayVerb::AimHead:
             case PlayVerb::AimRemote:
                 if (!Aim(step.verb == PlayVerb::AimRemote, step.object, error)) return false;
+                Line(echo);
                 Frames(1);
                 return true;
             case PlayVerb::Press:
+                Line(echo);
                 headset.Press(step.button);
                 Frames(1);
                 return true;
             case PlayVerb::Release:
+                Line(echo);
                 headset.Release(step.button);
                 Frames(1);
                 return true;
             case PlayVerb::Click:
+                Line(echo);
                 headset.Click(step.button);
                 Frames(1);
                 return true;
             case PlayVerb::Hold:
+                Line(echo);
                 headset.Press(step.button);
                 Frames(std::max<long long>(1, FramesFor(step.seconds)));
                 headset.Release(step.button);
                 Frames(1);
                 return true;
             case PlayVerb::Wait:
+                Line(echo);
                 Frames(FramesFor(step.seconds));
                 return true;
             case PlayVerb::HeadsetOff:
+                Line(echo);
                 headset.RemoveHeadset();
                 Frames(1);
                 return true;
             case PlayVerb::HeadsetOn:
+                Line(echo);
                 headset.PutOnHeadset();
                 Frames(1);
                 return true;
@@ -164,6 +220,7 @@ public:
                     error = "the application is paused already";
                     return false;
                 }
+                Line(echo);
                 paused_ = true;
                 engine_->Pause(true);
                 Line("Application paused");
@@ -174,12 +231,14 @@ public:
                     error = "the application is not paused";
                     return false;
                 }
+                Line(echo);
                 paused_ = false;
                 engine_->Pause(false);
                 Line("Application resumed");
                 transcript_.Poll();
                 return true;
             case PlayVerb::Quit:
+                Line(echo);
                 Quit();
                 return true;
         }
@@ -202,7 +261,7 @@ public:
 private:
     void Line(const std::string& text) {
         const double t = Engine::HasCurrent() ? Engine::Current().time() : endTime_;
-        out_ << TimeStamp(t) << text << '\n';
+        out_ << TimeStamp(t) << OneLine(text) << '\n';
         out_.flush();
     }
 
@@ -226,7 +285,7 @@ private:
             transcript_.Poll();
             return;
         }
-        for (long long i = 0; i < count && !over_; ++i) {
+        for (long long i = 0; i < count && !over_ && !Interrupted(); ++i) {
             engine_->Step(dt_);
             ++frames_;
             transcript_.Poll();
@@ -332,13 +391,28 @@ std::vector<cli::OptionSpec> PlayOptionSpecs() {
     return specs;
 }
 
-bool ReadText(const fs::path& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return false;
-    text = ss.str();
+// The whole file, or false with the system's reason (a folder gives "Is a directory").
+bool ReadText(const fs::path& path, std::string& text, int& errorNumber) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        errorNumber = errno;
+        return false;
+    }
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            errorNumber = errno;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    text = std::move(data);
     return true;
 }
 
@@ -372,10 +446,13 @@ std::string PlayHelp() {
            cli::OptionsHelp(PlayOptionSpecs()) +
            "\n"
            "Exit status: 0 when the play ran to its end, 1 when the scene or its walkthrough could not be\n"
-           "loaded, 2 for a wrong command line or a bad script line (reported as FILE:LINE: reason).\n";
+           "loaded, 2 for a wrong command line, an unusable data folder, a script that cannot be read or a\n"
+           "bad script line (reported as FILE:LINE: reason; the play then quits, which saves), 130 or 143\n"
+           "when SIGINT (Ctrl-C) or SIGTERM ended the play, as a quit would.\n";
 }
 
 int PlayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    InterruptHandlers handlers;
     return RunPlay(args, std::cin, out, err);
 }
 
@@ -417,28 +494,34 @@ int Play(const PlayOptions& options, std::istream& in, std::ostream& out, std::o
     std::string label;
     if (!options.interactive) {
         const bool own = options.script.empty();
+        if (own && !Content::HasScene(options.scene)) {
+            err << "keld play: no such scene '" << OneLine(options.scene) << "' ("
+                << OneLine((Content::Root() / "scenes" / (options.scene + ".json")).string()) << ")\n";
+            return cli::kExitContent;
+        }
         const fs::path path = own ? WalkthroughPath(options.scene) : fs::path(options.script);
-        label = path.string();
+        label = OneLine(path.string());
         std::string text;
-        if (!ReadText(path, text)) {
-            if (own) {
+        int errorNumber = 0;
+        if (!ReadText(path, text, errorNumber)) {
+            if (own && errorNumber == ENOENT) {
                 err << "keld play: scene '" << options.scene << "' has no walkthrough (" << label
                     << "); give one with --script FILE, or play with --interactive\n";
                 return cli::kExitContent;
             }
-            err << "keld play: cannot read the script '" << label << "'\n";
+            err << "keld play: cannot read the script '" << label << "': " << std::strerror(errorNumber) << '\n';
             return cli::kExitUsage;
         }
         int line = 0;
         std::string error;
         if (!ParsePlayScript(text, steps, line, error)) {
-            err << label << ":" << line << ": " << error << '\n';
+            err << label << ":" << line << ": " << OneLine(error) << '\n';
             return cli::kExitUsage;
         }
     }
 
     std::optional<ScratchDataFolder> scratch;
-    if (options.session.dataDir.empty() && !std::getenv("KELD_DATA_DIR")) {
+    if (options.session.dataDir.empty() && DataFolderFromEnvironment().empty()) {
         std::string error;
         scratch.emplace();
         if (!scratch->Make(error)) {
@@ -451,22 +534,25 @@ int Play(const PlayOptions& options, std::istream& in, std::ostream& out, std::o
         PlaySession session(options, out);
         std::string error;
         if (!session.Start(error)) {
-            err << "keld play: " << error << '\n';
+            err << "keld play: " << OneLine(error) << '\n';
             return cli::kExitContent;
         }
+        int exit = cli::kExitOk;
         if (!options.interactive) {
             for (const PlayStep& step : steps) {
-                if (session.over()) break;
+                if (session.over() || Interrupted()) break;
                 if (!session.Run(step, error)) {
-                    err << label << ":" << step.line << ": " << error << '\n';
-                    return cli::kExitUsage;
+                    // The play ends there as the application quitting would, which saves.
+                    err << label << ":" << step.line << ": " << OneLine(error) << '\n';
+                    exit = cli::kExitUsage;
+                    break;
                 }
             }
         } else {
             err << "Commands as in a walkthrough (see 'keld play --help'); 'quit' or the end of input ends.\n";
             int number = 0;
             std::string text;
-            while (!session.over()) {
+            while (!session.over() && !Interrupted()) {
                 err << "> " << std::flush;
                 if (!std::getline(in, text)) {
                     err << '\n';
@@ -475,11 +561,15 @@ int Play(const PlayOptions& options, std::istream& in, std::ostream& out, std::o
                 ++number;
                 std::optional<PlayStep> step;
                 if (!ParsePlayLine(text, number, step, error) || (step && !session.Run(*step, error)))
-                    err << "<stdin>:" << number << ": " << error << '\n';
+                    err << "<stdin>:" << number << ": " << OneLine(error) << '\n';
             }
         }
+        if (const int signal = Interrupted()) {
+            session.Say("Interrupted by " + SignalName(signal));
+            exit = 128 + signal;
+        }
         session.Finish();
-        return cli::kExitOk;
+        return exit;
     } catch (const std::exception& e) {
         err << "keld play: the play failed: " << e.what() << '\n';
         return cli::kExitContent;

@@ -158,6 +158,9 @@ bool ParsePlayLine(std::string_view line, int lineNumber, std::optional<PlayStep
 
 bool ParsePlayScript(std::string_view text, std::vector<PlayStep>& steps, int& errorLine, std::string& error) {
     steps.clear();
+    // Editors may start a UTF-8 file with a byte-order mark.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
     int number = 0;
     std::size_t start = 0;
     while (start < text.size()) {

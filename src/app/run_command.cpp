@@ -2,8 +2,13 @@
 
 #include "app/transcript.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -39,6 +44,40 @@ bool ReadSessionOptions(const cli::ParsedArgs& args, SessionOptions& out, std::s
     return true;
 }
 
+namespace {
+
+// Makes `folder` when it is missing and writes and removes a file in it, so
+// that a folder the game cannot save into is found before the game starts.
+// False with the system's reason.
+bool UsableDataFolder(const std::filesystem::path& folder, std::string& reason) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        reason = ec.message();
+        return false;
+    }
+    if (!std::filesystem::is_directory(folder, ec)) {
+        reason = ec ? ec.message() : std::strerror(ENOTDIR);
+        return false;
+    }
+    std::string probe = (folder / ".keld-write-check-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path DataFolderFromEnvironment() {
+    const char* env = std::getenv("KELD_DATA_DIR");
+    return env && *env ? std::filesystem::path(env) : std::filesystem::path();
+}
+
 bool ApplySessionOptions(const SessionOptions& o, std::string& error) {
     std::error_code ec;
     if (!o.contentDir.empty()) {
@@ -48,14 +87,16 @@ bool ApplySessionOptions(const SessionOptions& o, std::string& error) {
         }
         Content::SetRoot(o.contentDir);
     }
-    if (!o.dataDir.empty()) {
-        std::filesystem::create_directories(o.dataDir, ec);
-        if (!std::filesystem::is_directory(o.dataDir, ec)) {
-            error = "--data-dir: '" + o.dataDir + "' is not a folder and cannot be made one";
-            return false;
-        }
-        SetDataFolder(o.dataDir);
+    // A folder given by the environment is checked like one given on the command line.
+    const std::filesystem::path data = !o.dataDir.empty() ? std::filesystem::path(o.dataDir) : DataFolderFromEnvironment();
+    if (data.empty()) return true;
+    std::string reason;
+    if (!UsableDataFolder(data, reason)) {
+        error = std::string(!o.dataDir.empty() ? "--data-dir" : "$KELD_DATA_DIR") + ": cannot keep saves in '" +
+                data.string() + "': " + reason;
+        return false;
     }
+    if (!o.dataDir.empty()) SetDataFolder(o.dataDir);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // `keld run SCENE`: loads a content scene and steps it headless on a fixed
 // frame rate, printing the engine log stamped with game time.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -30,8 +31,12 @@ struct RunOptions {
 std::vector<cli::OptionSpec> SessionOptionSpecs();
 // Reads them; false with a one-line `error` when a value is wrong.
 bool ReadSessionOptions(const cli::ParsedArgs& args, SessionOptions& out, std::string& error);
-// Points the content loader and the data folder where the options say.
+// Points the content loader and the data folder where the options say. The
+// data folder (--data-dir, else $KELD_DATA_DIR when set) is made when missing
+// and must take a file; false with a one-line `error` and the system's reason.
 bool ApplySessionOptions(const SessionOptions& o, std::string& error);
+// $KELD_DATA_DIR, or empty when it is not set or empty.
+std::filesystem::path DataFolderFromEnvironment();
 
 // "[  1.250] " for 1.25 s of game time.
 std::string TimeStamp(double seconds);

@@ -11,6 +11,7 @@
 #include "platform/registry.h"
 #include "platform/save_file.h"
 #include "platform/ui.h"
+#include "platform/utf8.h"
 #include "progress/inventory/hint_object.h"
 #include "progress/inventory/inventory_controller.h"
 #include "progress/quests/quest_manager.h"
@@ -36,13 +37,40 @@ constexpr double kSearchInterval = 1.0;  // seconds of game time between searche
 
 }  // namespace
 
-std::string OneLine(const std::string& text) {
+std::string OneLine(std::string_view text) {
+    static const char* const kHex = "0123456789abcdef";
     std::string out;
-    for (char c : text) {
-        if (c == '\n')
+    out.reserve(text.size());
+    auto escape = [&out](unsigned char c) {
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xf];
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
             out += "\\n";
-        else
-            out += c;
+            ++i;
+        } else if (c < 0x20 || c == 0x7f) {
+            escape(c);
+            ++i;
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+        } else {
+            // A well-formed sequence is kept unless it is a C1 control (U+0080 to U+009F),
+            // which a terminal may obey; anything else is shown byte by byte.
+            const std::size_t length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+            const std::string_view sequence = text.substr(i, length);
+            const bool c1 = c == 0xc2 && sequence.size() == 2 && static_cast<unsigned char>(sequence[1]) < 0xa0;
+            if (length > 1 && sequence.size() == length && IsValidUtf8(sequence) && !c1) {
+                out += sequence;
+                i += length;
+            } else {
+                escape(c);
+                ++i;
+            }
+        }
     }
     return out;
 }
@@ -67,9 +95,15 @@ void Transcript::ListenToAnnouncements() {
     });
     fadeComplete_ = VRCameraFade::OnFadeComplete.AddListener(
         [this](VRCameraFade*, bool fadeIn) { Say(fadeIn ? "Fade in done" : "Fade out done"); });
-    messageShown_ = GameController::OnMessageShown.AddListener(
-        [this](const std::string& text) { Say("Message " + Quote(text)); });
-    messageCleared_ = GameController::OnMessageCleared.AddListener([this] { Say("Message cleared"); });
+    messageShown_ = GameController::OnMessageShown.AddListener([this](const std::string& text) {
+        messageUp_ = true;
+        Say("Message " + Quote(text));
+    });
+    // Clearing is announced also when nothing is shown (closing the bag clears the message).
+    messageCleared_ = GameController::OnMessageCleared.AddListener([this] {
+        if (messageUp_) Say("Message cleared");
+        messageUp_ = false;
+    });
 }
 
 void Transcript::ListenToSaves() {

@@ -25,6 +25,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/object.h"
@@ -43,8 +44,10 @@ class HintObject;
 
 namespace app {
 
-// One line of text; a line break in it shows as "\n".
-std::string OneLine(const std::string& text);
+// Text made safe to print on one line of a terminal: a line break shows as
+// "\n", every other control byte and every byte that is not well-formed
+// UTF-8 as "\xNN".
+std::string OneLine(std::string_view text);
 
 class Transcript {
 public:
@@ -105,6 +108,7 @@ private:
     Sink sink_;
     int fadeStarted_ = 0, fadeComplete_ = 0, messageShown_ = 0, messageCleared_ = 0;
     bool announcements_ = false, saves_ = false;
+    bool messageUp_ = false;  // a message is shown and not cleared yet
     std::vector<std::string> savedFiles_;  // since the last poll, first commit first
 
     bool polled_ = false;

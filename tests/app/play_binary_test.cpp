@@ -1,8 +1,12 @@
 // `keld play` as a child process: a bad walkthrough line, a good walkthrough
-// and the prompt fed from standard input, on the hub's frame demo.
+// and the prompt fed from standard input, on the hub's frame demo; how a play
+// ends on a failing line and on a signal, scripts and data folders it
+// refuses, and the small faults of the transcript, on the demo world.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -69,6 +73,154 @@ TEST_F(PlayBinary, AWalkthroughAndThePromptPlayTheFrameDemo) {
     EXPECT_NE(prompt.out.find("] Message \"Welcome to the frame demo\"\n"), std::string::npos) << prompt.out;
     EXPECT_NE(prompt.out.find("] Application quit\n"), std::string::npos) << prompt.out;
     EXPECT_NE(prompt.err.find("> "), std::string::npos);
+}
+
+// A line that cannot run ends the play as the application quitting would:
+// the visit so far is saved, and the next play starts from it.
+TEST_F(PlayBinary, AFailingLineEndsThePlayWithAQuitThatSaves) {
+    const std::string script =
+        Write("walk.txt", "wait 3\naim head WoodPile/PieceOfWood\nclick one\nwait 5\naim head Nowhere\nwait 1\n");
+    const Result r = Keld({"play", "--script", script});
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_EQ(r.err, script + ":5: there is no active object 'Nowhere' in scene 'Quarnel'\n");
+    EXPECT_NE(r.out.find("] Bag: PieceOfWood +1 (now 1)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("] Application quit\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("] Saved Quarnel.txt\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("] Played 'Quarnel' for 8.0"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("> wait 1\n"), std::string::npos) << r.out;  // nothing after the failing line runs
+    ASSERT_TRUE(fs::exists(dir / "data" / "Quarnel.txt"));
+
+    const Result again = Keld({"play", "--script", Write("again.txt", "wait 1\n")});
+    ASSERT_EQ(again.exit, 0) << again.err;
+    EXPECT_NE(again.out.find("] Bag holds: Coins 5, PieceOfWood 1\n"), std::string::npos) << again.out;
+}
+
+// Scripts that cannot be read and data folders that cannot take a save are
+// refused before the play starts, with the system's reason.
+TEST_F(PlayBinary, UnreadableScriptsAndUnusableDataFoldersAreRefusedAtTheStart) {
+    const std::string file = Write("plain.txt", "wait 1\n");
+    const std::string script = Write("walk.txt", "wait 1\n");
+    fs::create_directories(dir / "folder");
+    const std::string folder = (dir / "folder").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string env;  // KELD_DATA_DIR
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"play", "--script", folder}, (dir / "data").string(),
+         "keld play: cannot read the script '" + folder + "': Is a directory"},
+        {{"play", "--script", script}, file, "keld play: $KELD_DATA_DIR: cannot keep saves in '" + file +
+                                                 "': Not a directory"},
+        {{"play", "--script", script}, file + "/sub",
+         "keld play: $KELD_DATA_DIR: cannot keep saves in '" + file + "/sub': Not a directory"},
+        // Not even the super-user may write into /sys.
+        {{"play", "--script", script}, "/sys", "keld play: $KELD_DATA_DIR: cannot keep saves in '/sys': Permission denied"},
+        {{"play", "--script", script, "--data-dir", file}, (dir / "data").string(),
+         "keld play: --data-dir: cannot keep saves in '" + file + "': Not a directory"},
+        {{"play", "--script", script, "--data-dir", "/sys"}, (dir / "data").string(),
+         "keld play: --data-dir: cannot keep saves in '/sys': Permission denied"},
+        {{"run", "Quarnel", "--seconds", "1"}, file, "keld run: $KELD_DATA_DIR: cannot keep saves in '" + file +
+                                                          "': Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args) + " with KELD_DATA_DIR=" + c.env);
+        const Result r = keld::test::RunKeldBinary(c.args, c.env, dir);
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// Small faults of the transcript and of what reaches the terminal, each
+// shown by one play of the demo world.
+TEST_F(PlayBinary, TheTranscriptShowsOnlyWhatHappenedAndNothingRaw) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // after "play"; "SCRIPT" is the script written from `script`
+        std::string script;
+        int exit;
+        std::vector<std::string> outHas, outLacks, errHas, errLacks;
+        std::vector<std::string> outOnce = {};
+    };
+    // The stones' message comes and goes; closing the bag later clears no message.
+    const std::string bag = "wait 3\naim head Waypoints/WaypointFountain\nclick one\nwait 10\n"
+                            "aim head Waypoints/WaypointStones\nclick one\nwait 12\n"
+                            "aim head FountainArea/Stones\nclick one\nwait 3\n"
+                            "aim head VRMain/CarriedBag\nclick one\naim head VRMain/Inventory/Bag/Close\nclick one\n";
+    const Case cases[] = {
+        {"closing the bag with no message up", {"--script", "SCRIPT"}, bag, 0,
+         {"] Bag opened\n", "] Bag closed\n"}, {}, {}, {},
+         {"] Message \"Hot stones can't\\nbe touched.\"\n", "] Message cleared\n"}},
+        {"a refused command", {"--script", "SCRIPT"}, "wait 1\naim head Nowhere\n", 2,
+         {"] > wait 1\n"}, {"> aim head Nowhere"}, {":2: there is no active object 'Nowhere'"}, {}},
+        {"a control byte in an echoed command", {"--script", "SCRIPT"}, "wait\v1\n", 0,
+         {"] > wait\\x0b1\n"}, {"\v"}, {}, {}},
+        {"control bytes in a bad line", {"--script", "SCRIPT"}, "wait 1 \x1b[2J\n", 2,
+         {}, {}, {":1: wait takes one number, not also '\\x1b[2J'"}, {"\x1b"}},
+        {"control bytes and a C1 control at the prompt", {"--interactive"},
+         "aim head Sign\x1b]0;x\x07post\naim head Sign\xc2\x9bpost\n", 0,
+         {}, {}, {"'Sign\\x1b]0;x\\x07post'", "'Sign\\xc2\\x9bpost'"}, {"\x1b", "\x07", "\xc2\x9b"}},
+        {"a script starting with a byte-order mark", {"--script", "SCRIPT"}, "\xEF\xBB\xBFwait 1\n", 0,
+         {"] > wait 1\n"}, {"\xEF\xBB\xBF"}, {}, {}},
+        {"an unknown scene", {"--scene", "Nowhere"}, "", 1,
+         {}, {}, {"keld play: no such scene 'Nowhere' ("}, {"walkthrough"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args{"play"};
+        for (const std::string& a : c.args) args.push_back(a == "SCRIPT" ? Write("script.txt", c.script) : a);
+        const Result r = keld::test::RunKeldBinary(args, dir / "data", dir, c.script);
+        EXPECT_EQ(r.exit, c.exit) << r.err;
+        for (const std::string& s : c.outHas) EXPECT_NE(r.out.find(s), std::string::npos) << s << " in\n" << r.out;
+        for (const std::string& s : c.outLacks) EXPECT_EQ(r.out.find(s), std::string::npos) << s << " in\n" << r.out;
+        for (const std::string& s : c.errHas) EXPECT_NE(r.err.find(s), std::string::npos) << s << " in\n" << r.err;
+        for (const std::string& s : c.errLacks) EXPECT_EQ(r.err.find(s), std::string::npos) << s << " in\n" << r.err;
+        for (const std::string& s : c.outOnce) {
+            const std::size_t first = r.out.find(s);
+            EXPECT_NE(first, std::string::npos) << s << " in\n" << r.out;
+            EXPECT_TRUE(first == std::string::npos || r.out.find(s, first + 1) == std::string::npos)
+                << s << " twice in\n" << r.out;
+        }
+    }
+}
+
+// SIGINT or SIGTERM ends a play as a quit would: the game saves, the
+// transcript ends as usual and the scratch data folder is removed.
+TEST_F(PlayBinary, ASignalEndsThePlayAsAQuitWould) {
+    struct Case {
+        int signal;
+        std::vector<std::string> args;
+        const char* running;  // a line that shows the play is under way
+    };
+    const std::string longWait = Write("long.txt", "wait 3\naim head WoodPile/PieceOfWood\nclick one\nwait 86400\n");
+    const Case cases[] = {
+        {SIGINT, {"play", "--interactive"}, "] Scene 'Quarnel' loaded\n"},  // blocked reading the prompt
+        {SIGTERM, {"play", "--script", longWait}, "] > wait 86400\n"},      // in the middle of a long wait
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const fs::path tmp = dir / ("tmp-" + std::to_string(c.signal));
+        fs::create_directories(tmp);
+        keld::test::KeldChild child(c.args, dir, {{"KELD_DATA_DIR", std::nullopt}, {"TMPDIR", tmp.string()}});
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.WaitForOutput(c.running)) << keld::test::ReadFile(dir / "out.txt");
+        EXPECT_FALSE(fs::is_empty(tmp));  // the play's scratch data folder
+        child.Signal(c.signal);
+        const Result r = child.Wait();
+        EXPECT_EQ(r.exit, 128 + c.signal) << r.err;
+        const std::string name = c.signal == SIGINT ? "SIGINT" : "SIGTERM";
+        const std::vector<std::string> ending = {"] Interrupted by " + name + "\n", "] Application quit\n",
+                                                 "] Saved Quarnel.txt\n", "] Played 'Quarnel' for "};
+        std::size_t at = 0;
+        for (const std::string& line : ending) {
+            const std::size_t found = r.out.find(line, at);
+            EXPECT_NE(found, std::string::npos) << line << " in\n" << r.out;
+            if (found != std::string::npos) at = found;
+        }
+        EXPECT_TRUE(fs::is_empty(tmp)) << "left behind: " << fs::directory_iterator(tmp)->path();
+    }
 }
 
 }  // namespace
