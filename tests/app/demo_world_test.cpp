@@ -320,6 +320,56 @@ TEST_F(DemoWorldTest, QuittingWhileTheLockTurnsKeepsTheChestOpenForTheNextStart)
     EXPECT_TRUE(Active("FountainArea/Chest/PouchHolder"));  // what lies inside is still there to take
 }
 
+// Crafting the raft uses up the wood that fishes out the key; a second
+// piece of wood, by the stones, keeps the key and the chest within reach,
+// later in the same visit and in the next one, from the save.
+TEST_F(DemoWorldTest, AfterTheRaftTakesTheWoodTheKeyAndTheChestCanStillBeReached) {
+    const std::string toTheStones = ClickOn("Waypoints/WaypointStones") + "wait 12\n";
+    const std::string craftTheRaft = toTheStones + Select("WaterBottle") + ClickOn("FountainArea/Stones") + "wait 1\n" +
+                                     ClickOn("FountainArea/RopeSpot/Rope") + "wait 5\n" +
+                                     "aim head VRMain/CarriedBag\nclick one\n"
+                                     "aim head VRMain/Inventory/Bag/InventoryLayout/PieceOfWood\nclick one\n"
+                                     "aim head VRMain/Inventory/Bag/InventoryLayout/Rope\nclick one\n"
+                                     "aim head VRMain/Inventory/Bag/Close\nclick one\n";
+    // From the stones: the second piece of wood, the key, the chest.
+    const std::string openTheChest = ClickOn("DriftwoodSpot/Driftwood") + "wait 5\n" + Select("PieceOfWood") +
+                                     ClickOn("FountainArea/KeyHolder/Key") + "wait 5\n" +
+                                     ClickOn("Waypoints/WaypointChest") + "wait 16\n" + Select("Key") +
+                                     ClickOn("FountainArea/Chest") + "wait 2\nquit\n";
+    const std::vector<std::string> theKeyAndTheChest = {
+        "Bag: PieceOfWood +1 (now 1)", "Bag: PieceOfWood -1 (now 0)", "Bag: WetWood +1 (now 1)",
+        "Bag: Key +1 (now 1)",         "Trigger ChestOpened",         "Message \"There is something inside!\""};
+
+    struct Visit {
+        const char* what;
+        std::string first, second;  // the second play, when not empty, starts from the first's save
+    };
+    const Visit visits[] = {
+        {"in the same visit", kToTheFountainWithWoodAndWater + craftTheRaft + openTheChest, ""},
+        {"after a save and a new start", kToTheFountainWithWoodAndWater + craftTheRaft + "headset off\nquit\n",
+         "wait 3\n" + ClickOn("Waypoints/WaypointFountain") + "wait 10\n" + toTheStones + openTheChest},
+    };
+    for (const Visit& v : visits) {
+        SCOPED_TRACE(v.what);
+        const std::string data = v.second.empty() ? "same" : "saved";
+        const Played first = Play(data, v.first);
+        ASSERT_EQ(first.exit, 0) << first.err;
+        const int raft = first.Find("Bag: Raft +1 (now 1)");
+        ASSERT_GE(raft, 0) << first.out;
+        const int woodUsed = first.Find("Bag: PieceOfWood -1 (now 0)");
+        EXPECT_GE(woodUsed, 0) << first.out;
+        EXPECT_LT(woodUsed, raft) << first.out;
+        Played last = v.second.empty() ? first : Play(data, v.second);
+        ASSERT_EQ(last.exit, 0) << last.err;
+        if (v.second.empty()) {
+            last.lines.erase(last.lines.begin(), last.lines.begin() + raft);
+        } else {
+            EXPECT_EQ(last.Find("Bag holds: Coins 5, EmptyBottle 1, Raft 1"), 1) << last.out;
+        }
+        ExpectInOrder(last, theKeyAndTheChest);
+    }
+}
+
 // A scene-event listener may pass a scene object: the demo world's bag icons
 // hand themselves to the bag this way.
 TEST_F(DemoWorldTest, AListenerPassesTheSceneObjectItNames) {
