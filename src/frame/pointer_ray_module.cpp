@@ -1,5 +1,7 @@
 #include "frame/pointer_ray_module.h"
 
+#include <cmath>
+
 #include "areas/fire/meteorite_puzzle.h"
 #include "frame/game_controller.h"
 #include "frame/gaze_reticle.h"
@@ -18,8 +20,9 @@ bool PointerRayModule::InsideCannon() const {
 }
 
 void PointerRayModule::Process() {
-    // 1. Selected-object events: the platform's pointer system keeps no
-    //    selection and sends no navigation, submit or cancel events.
+    // 1. Selected-object events: update-selected, then move, then submit or cancel.
+    ProcessSelection({horizontalAxis, verticalAxis, submitButton, cancelButton, inputActionsPerSecond});
+    if (!isActiveAndEnabled()) return;
 
     // 2. Only the tracked remotes count.
     const HeadsetController remotes = HeadsetInput::GetConnectedControllers() & HeadsetController::Remotes;
@@ -86,7 +89,9 @@ void PointerRayModule::Process() {
     // 6. The left pointer record: cast through every raycaster, nearest hit first.
     PointerEventData& data = GetPointerData(kMouseLeftId);
     data.worldRay = ray;
-    data.scrollDelta = Vector2(0.0f);
+    const bool touching = HeadsetInput::IsTouching();
+    const Vector2 touch = HeadsetInput::GetTouchPosition();
+    data.scrollDelta = ScrollDelta(touching, touch);
     data.button = InputButton::Left;
     data.useDragThreshold = true;
     RaycastPointer(data);
@@ -112,8 +117,42 @@ void PointerRayModule::Process() {
     else if (released)
         state = FramePressState::Released;
 
-    // 11. Down, up, click, enter and exit as the standard module sends them.
+    // A swipe that may start a drag is measured from the press, or from the
+    // moment the finger comes down after it.
+    if (!touching)
+        swipeStarted_ = false;
+    else if (pressed || !swipeStarted_) {
+        swipeStarted_ = true;
+        swipeStart_ = touch;
+    }
+    touchNow_ = touch;
+
+    // 11. Down, up, click, enter and exit, drag and scroll as the standard module sends them.
     ProcessPointerEvent(data, state);
+    touched_ = touching;
+    lastTouch_ = touch;
+}
+
+Vector2 PointerRayModule::ScrollDelta(bool touching, const Vector2& touch) const {
+    Vector2 scroll(0.0f);
+    if (useRightStickScroll) {
+        const Vector2 stick = HeadsetInput::GetStick();
+        scroll.x = std::fabs(stick.x) < rightStickDeadZone ? 0.0f : stick.x;
+        scroll.y = std::fabs(stick.y) < rightStickDeadZone ? 0.0f : stick.y;
+    }
+    if (useSwipeScroll && touching && touched_) scroll += touch - lastTouch_;
+    return scroll;
+}
+
+bool PointerRayModule::ShouldStartDrag(const PointerEventData& data) const {
+    if (useSwipeScroll && swipeStarted_ && Distance(touchNow_, swipeStart_) > swipeDragThreshold) return true;
+    const RaycastResult& press = data.pointerPressRaycast;
+    if (!press.isValid()) return false;
+    const Vector3 eye = rayTransform ? rayTransform->position() : data.pressRay.origin;
+    const Vector3 from = Normalized(press.worldPosition - eye);
+    const Vector3 to = Normalized(data.worldPosition - eye);
+    if (from == Vector3(0.0f) || to == Vector3(0.0f)) return false;
+    return Dot(from, to) < std::cos(glm::radians(angleDragThreshold));
 }
 
 void PointerRayModule::PlaceReticleOnHit(PointerEventData& data) {

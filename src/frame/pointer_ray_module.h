@@ -36,13 +36,25 @@ public:
     bool useRightStickScroll = true;
 
     void Process() override;
+    // Past `angleDragThreshold` degrees of turn, seen from the head, between
+    // the pressed point and the point now pointed at; or, with
+    // `useSwipeScroll`, a finger that has moved more than `swipeDragThreshold`
+    // on the touch pad since the press (or since it came down, when later).
+    bool ShouldStartDrag(const PointerEventData& data) const override;
 
 private:
+    // The second stick past its dead zone, and the finger's move on the touch pad this frame.
+    Vector2 ScrollDelta(bool touching, const Vector2& touch) const;
     bool InsideCannon() const;
     void PlaceReticleOnHit(PointerEventData& data);
     bool warnedRay_ = false;
     bool warnedCannonSpace_ = false;
     bool warnedHub_ = false;
+    bool touched_ = false;  // a finger was on the pad at the last frame
+    Vector2 lastTouch_{0.0f};
+    bool swipeStarted_ = false;  // a swipe is measured from swipeStart_
+    Vector2 swipeStart_{0.0f};
+    Vector2 touchNow_{0.0f};
 };
 
 }  // namespace keld

@@ -1,6 +1,7 @@
 #include "platform/headset.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "platform/log.h"
@@ -98,6 +99,35 @@ void HeadsetScript::SetHeadPose(const Vector3& position, const Quaternion& rotat
     headRotation_ = Normalized(rotation);
 }
 
+void HeadsetScript::SetStick(const Vector2& axes, HeadsetController c) {
+    const HeadsetController target = Resolve(c);
+    auto axis = [](float v) { return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f; };
+    for (HeadsetController single : kSingles)
+        if (HasAny(target & single)) stick_[Index(single)] = Vector2(axis(axes.x), axis(axes.y));
+}
+
+void HeadsetScript::Touch(const Vector2& position, HeadsetController c) {
+    const HeadsetController target = Resolve(c);
+    if (!HasAny(target)) {
+        LogWarning("Headset script: no controller to touch");
+        return;
+    }
+    if (!std::isfinite(position.x) || !std::isfinite(position.y)) {
+        LogWarning("Headset script: a touch needs a finite position");
+        return;
+    }
+    for (HeadsetController single : kSingles) {
+        if (!HasAny(target & single)) continue;
+        touch_[Index(single)] = position;
+        touching_ |= std::uint32_t(single);
+    }
+}
+
+void HeadsetScript::Lift(HeadsetController c) {
+    const HeadsetController target = c == HeadsetController::Active ? HeadsetController::All : Resolve(c);
+    touching_ &= ~std::uint32_t(target & HeadsetController::All);
+}
+
 void HeadsetScript::RemoveHeadset() { present_ = false; }
 void HeadsetScript::PutOnHeadset() { present_ = true; }
 void HeadsetScript::SetDeviceModel(std::string model) { deviceModel_ = std::move(model); }
@@ -116,7 +146,10 @@ void HeadsetRuntime::SampleInput() {
         script_.pressed_[i] = script_.released_[i] = 0;
         remotePosition_[i] = script_.remotePosition_[i];
         remoteRotation_[i] = script_.remoteRotation_[i];
+        stick_[i] = script_.stick_[i];
+        touch_[i] = script_.touch_[i];
     }
+    touching_ = script_.touching_;
     headPosition_ = script_.headPosition_;
     headRotation_ = script_.headRotation_;
 
@@ -157,6 +190,26 @@ Vector3 HeadsetRuntime::remotePosition(HeadsetController c) const {
     return i >= 0 && (connected_ & std::uint32_t(c)) ? remotePosition_[i] : Vector3(0.0f);
 }
 
+int HeadsetRuntime::Connected(HeadsetController c) const {
+    if (c == HeadsetController::Active) c = active_;
+    const int i = HeadsetScript::Index(c);
+    return i >= 0 && (connected_ & std::uint32_t(c)) ? i : -1;
+}
+
+Vector2 HeadsetRuntime::stick(HeadsetController c) const {
+    const int i = Connected(c);
+    return i >= 0 ? stick_[i] : Vector2(0.0f);
+}
+
+bool HeadsetRuntime::touching(HeadsetController c) const {
+    const int i = Connected(c);
+    return i >= 0 && (touching_ & std::uint32_t(kSingles[i]));
+}
+
+Vector2 HeadsetRuntime::touchPosition(HeadsetController c) const {
+    return touching(c) ? touch_[Connected(c)] : Vector2(0.0f);
+}
+
 void HeadsetRuntime::AddDriver(HeadPoseDriver* d) {
     for (const auto& r : drivers_)
         if (r.get() == d) return;
@@ -185,6 +238,9 @@ bool HeadsetInput::IsControllerConnected(HeadsetController c) {
 }
 Quaternion HeadsetInput::GetLocalControllerRotation(HeadsetController c) { return HeadsetRuntime::Get().remoteRotation(c); }
 Vector3 HeadsetInput::GetLocalControllerPosition(HeadsetController c) { return HeadsetRuntime::Get().remotePosition(c); }
+Vector2 HeadsetInput::GetStick(HeadsetController c) { return HeadsetRuntime::Get().stick(c); }
+bool HeadsetInput::IsTouching(HeadsetController c) { return HeadsetRuntime::Get().touching(c); }
+Vector2 HeadsetInput::GetTouchPosition(HeadsetController c) { return HeadsetRuntime::Get().touchPosition(c); }
 
 bool Headset::userPresent() { return HeadsetRuntime::Get().userPresent(); }
 const std::string& Headset::DeviceModel() { return HeadsetRuntime::Get().deviceModel(); }

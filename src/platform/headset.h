@@ -21,6 +21,12 @@
 // SetActiveController while it is connected; otherwise the left remote, then
 // the right remote, then the touch pad, whichever is connected first in that
 // order. A disconnected controller reads as not held, not pressed.
+//
+// Each controller also has a second stick (two axes, each -1 to 1; the
+// standard pointer module scrolls with it) and a touch pad: a finger on it at
+// a position in the pad's own units (not bounded), or none. Both stay as
+// scripted until scripted again, and read as zero / no finger while the
+// controller is disconnected.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -81,6 +87,11 @@ public:
     // A remote's pose in the tracking space (identity / zero when unknown).
     static Quaternion GetLocalControllerRotation(HeadsetController c);
     static Vector3 GetLocalControllerPosition(HeadsetController c);
+    // The second stick's axes.
+    static Vector2 GetStick(HeadsetController c = HeadsetController::Active);
+    // Whether a finger is on the touch pad, and where (zero when none).
+    static bool IsTouching(HeadsetController c = HeadsetController::Active);
+    static Vector2 GetTouchPosition(HeadsetController c = HeadsetController::Active);
     // The runtime samples once per frame by itself; calling this changes nothing.
     static void Update() {}
 };
@@ -128,6 +139,12 @@ public:
     }
     void SetRemotePose(HeadsetController c, const Vector3& localPosition, const Quaternion& localRotation);
     void SetHeadPose(const Vector3& position, const Quaternion& rotation);
+    // The second stick, each axis clamped to -1..1 (a non-finite one reads 0).
+    void SetStick(const Vector2& axes, HeadsetController c = HeadsetController::Active);
+    // A finger on the touch pad at `position` (moving it when it is there);
+    // Lift takes it off (Active: off every pad).
+    void Touch(const Vector2& position, HeadsetController c = HeadsetController::Active);
+    void Lift(HeadsetController c = HeadsetController::Active);
     void RemoveHeadset();
     void PutOnHeadset();
     void SetDeviceModel(std::string model);
@@ -145,6 +162,9 @@ private:
     std::uint32_t released_[kControllers] = {};
     Vector3 remotePosition_[kControllers] = {Vector3(0.0f), Vector3(0.0f), Vector3(0.0f)};
     Quaternion remoteRotation_[kControllers] = {kIdentityRotation, kIdentityRotation, kIdentityRotation};
+    Vector2 stick_[kControllers] = {Vector2(0.0f), Vector2(0.0f), Vector2(0.0f)};
+    Vector2 touch_[kControllers] = {Vector2(0.0f), Vector2(0.0f), Vector2(0.0f)};
+    std::uint32_t touching_ = 0;  // controller flags with a finger on the pad
     Vector3 headPosition_{0.0f};
     Quaternion headRotation_ = kIdentityRotation;
     bool present_ = true;
@@ -167,6 +187,9 @@ public:
     HeadsetController active() const { return active_; }
     Quaternion remoteRotation(HeadsetController c) const;
     Vector3 remotePosition(HeadsetController c) const;
+    Vector2 stick(HeadsetController c) const;
+    bool touching(HeadsetController c) const;
+    Vector2 touchPosition(HeadsetController c) const;
     Vector3 headPosition() const { return headPosition_; }
     Quaternion headRotation() const { return headRotation_; }
     bool userPresent() const { return present_; }
@@ -191,6 +214,10 @@ private:
     Vector3 remotePosition_[HeadsetScript::kControllers] = {Vector3(0.0f), Vector3(0.0f), Vector3(0.0f)};
     Quaternion remoteRotation_[HeadsetScript::kControllers] = {kIdentityRotation, kIdentityRotation,
                                                                 kIdentityRotation};
+    Vector2 stick_[HeadsetScript::kControllers] = {Vector2(0.0f), Vector2(0.0f), Vector2(0.0f)};
+    Vector2 touch_[HeadsetScript::kControllers] = {Vector2(0.0f), Vector2(0.0f), Vector2(0.0f)};
+    std::uint32_t touching_ = 0;
+    int Connected(HeadsetController c) const;  // the index of one connected controller (Active resolved), or -1
     Vector3 headPosition_{0.0f};
     Quaternion headRotation_ = kIdentityRotation;
     bool present_ = true;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "platform/legacy_input.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 
@@ -18,29 +19,90 @@ const char* KindName(EventTriggerType kind) {
         case EventTriggerType::PointerDown: return "Pointer down";
         case EventTriggerType::PointerUp: return "Pointer up";
         case EventTriggerType::PointerClick: return "Pointer click";
+        case EventTriggerType::Drag: return "Drag";
+        case EventTriggerType::Drop: return "Drop";
+        case EventTriggerType::Scroll: return "Scroll";
+        case EventTriggerType::UpdateSelected: return "Update selected";
+        case EventTriggerType::Select: return "Select";
+        case EventTriggerType::Deselect: return "Deselect";
+        case EventTriggerType::Move: return "Move";
+        case EventTriggerType::InitializePotentialDrag: return "Initialize potential drag";
+        case EventTriggerType::BeginDrag: return "Begin drag";
+        case EventTriggerType::EndDrag: return "End drag";
+        case EventTriggerType::Submit: return "Submit";
+        case EventTriggerType::Cancel: return "Cancel";
     }
     return "Pointer event";
 }
 
+template <class H> bool Is(Component* c) { return dynamic_cast<H*>(c) != nullptr; }
+
 bool Handles(Component* c, EventTriggerType kind) {
     switch (kind) {
-        case EventTriggerType::PointerEnter: return dynamic_cast<IPointerEnterHandler*>(c) != nullptr;
-        case EventTriggerType::PointerExit: return dynamic_cast<IPointerExitHandler*>(c) != nullptr;
-        case EventTriggerType::PointerDown: return dynamic_cast<IPointerDownHandler*>(c) != nullptr;
-        case EventTriggerType::PointerUp: return dynamic_cast<IPointerUpHandler*>(c) != nullptr;
-        case EventTriggerType::PointerClick: return dynamic_cast<IPointerClickHandler*>(c) != nullptr;
+        case EventTriggerType::PointerEnter: return Is<IPointerEnterHandler>(c);
+        case EventTriggerType::PointerExit: return Is<IPointerExitHandler>(c);
+        case EventTriggerType::PointerDown: return Is<IPointerDownHandler>(c);
+        case EventTriggerType::PointerUp: return Is<IPointerUpHandler>(c);
+        case EventTriggerType::PointerClick: return Is<IPointerClickHandler>(c);
+        case EventTriggerType::Drag: return Is<IDragHandler>(c);
+        case EventTriggerType::Drop: return Is<IDropHandler>(c);
+        case EventTriggerType::Scroll: return Is<IScrollHandler>(c);
+        case EventTriggerType::UpdateSelected: return Is<IUpdateSelectedHandler>(c);
+        case EventTriggerType::Select: return Is<ISelectHandler>(c);
+        case EventTriggerType::Deselect: return Is<IDeselectHandler>(c);
+        case EventTriggerType::Move: return Is<IMoveHandler>(c);
+        case EventTriggerType::InitializePotentialDrag: return Is<IInitializePotentialDragHandler>(c);
+        case EventTriggerType::BeginDrag: return Is<IBeginDragHandler>(c);
+        case EventTriggerType::EndDrag: return Is<IEndDragHandler>(c);
+        case EventTriggerType::Submit: return Is<ISubmitHandler>(c);
+        case EventTriggerType::Cancel: return Is<ICancelHandler>(c);
     }
     return false;
 }
 
-void Call(Component* c, PointerEventData& data, EventTriggerType kind) {
+bool IsPointerKind(EventTriggerType kind) {
     switch (kind) {
-        case EventTriggerType::PointerEnter: dynamic_cast<IPointerEnterHandler*>(c)->OnPointerEnter(data); break;
-        case EventTriggerType::PointerExit: dynamic_cast<IPointerExitHandler*>(c)->OnPointerExit(data); break;
-        case EventTriggerType::PointerDown: dynamic_cast<IPointerDownHandler*>(c)->OnPointerDown(data); break;
-        case EventTriggerType::PointerUp: dynamic_cast<IPointerUpHandler*>(c)->OnPointerUp(data); break;
-        case EventTriggerType::PointerClick: dynamic_cast<IPointerClickHandler*>(c)->OnPointerClick(data); break;
+        case EventTriggerType::UpdateSelected:
+        case EventTriggerType::Select:
+        case EventTriggerType::Deselect:
+        case EventTriggerType::Move:
+        case EventTriggerType::Submit:
+        case EventTriggerType::Cancel: return false;
+        default: return true;
     }
+}
+
+// False when `data` is not of the kind the event needs.
+bool Call(Component* c, BaseEventData& data, EventTriggerType kind) {
+    auto* p = dynamic_cast<PointerEventData*>(&data);
+    if (IsPointerKind(kind) && !p) return false;
+    switch (kind) {
+        case EventTriggerType::PointerEnter: dynamic_cast<IPointerEnterHandler*>(c)->OnPointerEnter(*p); break;
+        case EventTriggerType::PointerExit: dynamic_cast<IPointerExitHandler*>(c)->OnPointerExit(*p); break;
+        case EventTriggerType::PointerDown: dynamic_cast<IPointerDownHandler*>(c)->OnPointerDown(*p); break;
+        case EventTriggerType::PointerUp: dynamic_cast<IPointerUpHandler*>(c)->OnPointerUp(*p); break;
+        case EventTriggerType::PointerClick: dynamic_cast<IPointerClickHandler*>(c)->OnPointerClick(*p); break;
+        case EventTriggerType::Drag: dynamic_cast<IDragHandler*>(c)->OnDrag(*p); break;
+        case EventTriggerType::Drop: dynamic_cast<IDropHandler*>(c)->OnDrop(*p); break;
+        case EventTriggerType::Scroll: dynamic_cast<IScrollHandler*>(c)->OnScroll(*p); break;
+        case EventTriggerType::InitializePotentialDrag:
+            dynamic_cast<IInitializePotentialDragHandler*>(c)->OnInitializePotentialDrag(*p);
+            break;
+        case EventTriggerType::BeginDrag: dynamic_cast<IBeginDragHandler*>(c)->OnBeginDrag(*p); break;
+        case EventTriggerType::EndDrag: dynamic_cast<IEndDragHandler*>(c)->OnEndDrag(*p); break;
+        case EventTriggerType::UpdateSelected: dynamic_cast<IUpdateSelectedHandler*>(c)->OnUpdateSelected(data); break;
+        case EventTriggerType::Select: dynamic_cast<ISelectHandler*>(c)->OnSelect(data); break;
+        case EventTriggerType::Deselect: dynamic_cast<IDeselectHandler*>(c)->OnDeselect(data); break;
+        case EventTriggerType::Move: {
+            auto* axis = dynamic_cast<AxisEventData*>(&data);
+            if (!axis) return false;
+            dynamic_cast<IMoveHandler*>(c)->OnMove(*axis);
+            break;
+        }
+        case EventTriggerType::Submit: dynamic_cast<ISubmitHandler*>(c)->OnSubmit(data); break;
+        case EventTriggerType::Cancel: dynamic_cast<ICancelHandler*>(c)->OnCancel(data); break;
+    }
+    return true;
 }
 
 // Behaviours take events only while active and enabled.
@@ -61,7 +123,7 @@ bool BlockedByGroup(const Graphic* g) {
 
 // ---------------------------------------------------------------- dispatch
 
-bool ExecuteEvents::Execute(GameObject* target, PointerEventData& data, EventTriggerType kind) {
+bool ExecuteEvents::Execute(GameObject* target, BaseEventData& data, EventTriggerType kind) {
     if (!Alive(target)) return false;
     std::vector<Ref<Component>> handlers;
     for (Component* c : target->GetComponents<Component>())
@@ -70,7 +132,10 @@ bool ExecuteEvents::Execute(GameObject* target, PointerEventData& data, EventTri
         Component* c = r.get();
         if (!c || !ShouldSend(c)) continue;
         try {
-            Call(c, data, kind);
+            if (!Call(c, data, kind)) {
+                LogError(std::string(KindName(kind)) + " to '" + target->name + "' was sent without its event data");
+                return false;
+            }
         } catch (const std::exception& e) {
             LogError(std::string(KindName(kind)) + " of " + c->GetTypeName() + " on '" + c->name + "' failed: " + e.what());
         }
@@ -92,7 +157,7 @@ GameObject* ExecuteEvents::GetEventHandler(GameObject* root, EventTriggerType ki
     return nullptr;
 }
 
-GameObject* ExecuteEvents::ExecuteHierarchy(GameObject* root, PointerEventData& data, EventTriggerType kind) {
+GameObject* ExecuteEvents::ExecuteHierarchy(GameObject* root, BaseEventData& data, EventTriggerType kind) {
     GameObject* handler = GetEventHandler(root, kind);
     if (handler) Execute(handler, data, kind);
     return handler;
@@ -100,20 +165,19 @@ GameObject* ExecuteEvents::ExecuteHierarchy(GameObject* root, PointerEventData& 
 
 // ---------------------------------------------------------------- event trigger
 
-void TriggerEvent::AddListener(std::function<void(PointerEventData&)> fn) {
-    listeners_.push_back(Listener{{}, false, std::move(fn)});
-}
-void TriggerEvent::AddListener(std::function<void()> fn) {
-    listeners_.push_back(Listener{{}, false, [fn = std::move(fn)](PointerEventData&) { fn(); }});
-}
+void TriggerEvent::AddListener(std::function<void(PointerEventData&)> fn) { AddListener(nullptr, std::move(fn)); }
+void TriggerEvent::AddListener(std::function<void()> fn) { AddListener(nullptr, std::move(fn)); }
 void TriggerEvent::AddListener(Object* owner, std::function<void(PointerEventData&)> fn) {
-    listeners_.push_back(Listener{Ref<Object>(owner), true, std::move(fn)});
+    listeners_.push_back(Listener{Ref<Object>(owner), owner != nullptr, std::move(fn)});
 }
 void TriggerEvent::AddListener(Object* owner, std::function<void()> fn) {
-    listeners_.push_back(Listener{Ref<Object>(owner), true, [fn = std::move(fn)](PointerEventData&) { fn(); }});
+    listeners_.push_back(Listener{Ref<Object>(owner), owner != nullptr, [fn = std::move(fn)](PointerEventData&) { fn(); }});
 }
 
-void TriggerEvent::Invoke(PointerEventData& data) const {
+void TriggerEvent::Invoke(BaseEventData& eventData) const {
+    PointerEventData none;
+    auto* pointer = dynamic_cast<PointerEventData*>(&eventData);
+    PointerEventData& data = pointer ? *pointer : none;
     // Copies first: a listener may add entries to the trigger that owns this list.
     const SceneEvent bound = persistent;
     const std::vector<Listener> listeners = listeners_;
@@ -147,13 +211,13 @@ TriggerEvent& EventTrigger::AddEntry(EventTriggerType id, Object* owner, std::fu
 void EventTrigger::Awake() {
     for (std::size_t i = 0; i < triggers.size(); ++i) {
         const int id = static_cast<int>(triggers[i].eventID);
-        if (id < 0 || id > 4)
+        if (id < 0 || id >= kEventTriggerTypeCount)
             LogWarning("EventTrigger on '" + name + "': entry " + std::to_string(i) + " has the unknown event kind " +
                        std::to_string(id) + " and never fires");
     }
 }
 
-void EventTrigger::Run(EventTriggerType id, PointerEventData& d) {
+void EventTrigger::Run(EventTriggerType id, BaseEventData& d) {
     // By index: an entry's callback may add entries.
     for (std::size_t i = 0; i < triggers.size(); ++i)
         if (triggers[i].eventID == id) triggers[i].callback.Invoke(d);
@@ -297,8 +361,38 @@ void PointerInputModule::RaycastPointer(PointerEventData& data) {
 }
 
 void PointerInputModule::ProcessPointerEvent(PointerEventData& data, FramePressState state) {
+    FollowPointer(data);
     ProcessPress(data, state);
     if (Live()) ProcessMove(data);
+    if (Live()) ProcessDrag(data);
+    if (Live()) ProcessScroll(data);
+}
+
+void PointerInputModule::FollowPointer(PointerEventData& data) const {
+    const Vector3 before = data.worldPosition;
+    const RaycastResult& hit = data.pointerCurrentRaycast;
+    const Ray& ray = data.worldRay;
+    const Vector3 direction = Normalized(ray.direction);
+    Vector3 at = hit.isValid() ? hit.worldPosition : ray.origin + direction * Distance(before, ray.origin);
+    const RaycastResult& press = data.pointerPressRaycast;
+    if ((data.pointerPress || data.pointerDrag) && press.isValid() && press.worldNormal != Vector3(0.0f)) {
+        // On the plane of the pressed point, so that a drag off the pressed object goes on smoothly.
+        const Vector3 n = Normalized(press.worldNormal);
+        const float facing = Dot(direction, n);
+        if (std::fabs(facing) > 1e-6f) {
+            const float d = Dot(press.worldPosition - ray.origin, n) / facing;
+            if (d >= 0.0f && std::isfinite(d)) at = ray.origin + direction * d;
+        }
+    }
+    data.worldPosition = at;
+    data.worldDelta = at - before;
+}
+
+bool PointerInputModule::ShouldStartDrag(const PointerEventData& data) const {
+    const Vector3 from = Normalized(data.pressRay.direction);
+    const Vector3 to = Normalized(data.worldRay.direction);
+    if (from == Vector3(0.0f) || to == Vector3(0.0f)) return false;
+    return Dot(from, to) < std::cos(glm::radians(1.0f));
 }
 
 void PointerInputModule::ProcessPress(PointerEventData& data, FramePressState state) {
@@ -311,7 +405,17 @@ void PointerInputModule::ProcessPress(PointerEventData& data, FramePressState st
         data.dragging = false;
         data.useDragThreshold = true;
         data.pressPosition = data.position;
+        data.pressRay = data.worldRay;
         data.pointerPressRaycast = data.pointerCurrentRaycast;
+        if (over) data.worldPosition = data.pointerCurrentRaycast.worldPosition;
+        data.worldDelta = Vector3(0.0f);
+        // A press elsewhere than on the selected object's handler ends the selection.
+        if (EventSystem* es = eventSystem();
+            es && es->currentSelectedGameObject() &&
+            ExecuteEvents::GetEventHandler(over.get(), EventTriggerType::Select) != es->currentSelectedGameObject()) {
+            es->SetSelectedGameObject(nullptr);
+            if (!Live()) return;
+        }
         GameObject* newPressed = ExecuteEvents::ExecuteHierarchy(over.get(), data, EventTriggerType::PointerDown);
         if (!Live()) return;
         if (!newPressed) newPressed = ExecuteEvents::GetEventHandler(over.get(), EventTriggerType::PointerClick);
@@ -323,6 +427,11 @@ void PointerInputModule::ProcessPress(PointerEventData& data, FramePressState st
         data.pointerPress = newPressed;
         data.rawPointerPress = over;
         data.clickTime = now;
+        data.pointerDrag = ExecuteEvents::GetEventHandler(over.get(), EventTriggerType::Drag);
+        if (data.pointerDrag) {
+            ExecuteEvents::Execute(data.pointerDrag.get(), data, EventTriggerType::InitializePotentialDrag);
+            if (!Live()) return;
+        }
     }
     if (released) {
         const Ref<GameObject> pressedObject = data.pointerPress;
@@ -333,10 +442,18 @@ void PointerInputModule::ProcessPress(PointerEventData& data, FramePressState st
             ExecuteEvents::Execute(pressedObject.get(), data, EventTriggerType::PointerClick);
             if (!Live()) return;
         }
+        if (data.pointerDrag && data.dragging) {
+            ExecuteEvents::ExecuteHierarchy(over.get(), data, EventTriggerType::Drop);
+            if (!Live()) return;
+            ExecuteEvents::Execute(data.pointerDrag.get(), data, EventTriggerType::EndDrag);
+            if (!Live()) return;
+        }
         data.eligibleForClick = false;
         if (pressedObject) data.lastPress = pressedObject;
         data.pointerPress = nullptr;
         data.rawPointerPress = nullptr;
+        data.pointerDrag = nullptr;
+        data.dragging = false;
         // The hover may have moved while the button was down.
         if (over.get() != data.pointerEnter.get()) {
             HandlePointerExitAndEnter(data, nullptr);
@@ -349,6 +466,84 @@ void PointerInputModule::ProcessMove(PointerEventData& data) {
     HandlePointerExitAndEnter(data, data.pointerCurrentRaycast.gameObject.get());
 }
 
+void PointerInputModule::ProcessDrag(PointerEventData& data) {
+    if (!data.pointerDrag) return;
+    if (!data.dragging && (!data.useDragThreshold || ShouldStartDrag(data))) {
+        data.dragging = true;
+        ExecuteEvents::Execute(data.pointerDrag.get(), data, EventTriggerType::BeginDrag);
+        if (!Live()) return;
+    }
+    if (!data.dragging) return;
+    if (data.pointerPress != data.pointerDrag) {
+        // Another object took the press: it is let go, and no click follows.
+        const Ref<GameObject> pressedObject = data.pointerPress;
+        data.eligibleForClick = false;
+        data.pointerPress = nullptr;
+        data.rawPointerPress = nullptr;
+        ExecuteEvents::Execute(pressedObject.get(), data, EventTriggerType::PointerUp);
+        if (!Live()) return;
+    }
+    ExecuteEvents::Execute(data.pointerDrag.get(), data, EventTriggerType::Drag);
+}
+
+void PointerInputModule::ProcessScroll(PointerEventData& data) {
+    if (data.scrollDelta == Vector2(0.0f)) return;
+    GameObject* handler = ExecuteEvents::GetEventHandler(data.pointerCurrentRaycast.gameObject.get(), EventTriggerType::Scroll);
+    if (handler) ExecuteEvents::Execute(handler, data, EventTriggerType::Scroll);
+}
+
+void PointerInputModule::ProcessSelection(const SelectionInput& input) {
+    EventSystem* es = eventSystem();
+    if (!es || !Live()) return;
+    GameObject* selected = es->currentSelectedGameObject();
+    if (!selected) {
+        moveHeld_ = false;
+        return;
+    }
+    BaseEventData update;
+    ExecuteEvents::Execute(selected, update, EventTriggerType::UpdateSelected);
+    bool used = update.used;
+    if (!es->sendNavigationEvents || !Live()) return;
+    selected = es->currentSelectedGameObject();
+    if (!selected) return;
+    if (!used) used = SendMoveEvent(selected, input);
+    if (used || !Live()) return;
+    selected = es->currentSelectedGameObject();
+    if (!selected) return;
+    if (Input::GetButtonDown(input.submitButton)) {
+        BaseEventData submit;
+        ExecuteEvents::Execute(selected, submit, EventTriggerType::Submit);
+        if (!Live() || !Alive(selected)) return;
+    }
+    if (Input::GetButtonDown(input.cancelButton)) {
+        BaseEventData cancel;
+        ExecuteEvents::Execute(selected, cancel, EventTriggerType::Cancel);
+    }
+}
+
+bool PointerInputModule::SendMoveEvent(GameObject* selected, const SelectionInput& input) {
+    // The axes move the selection past a dead zone of 0.6, toward the larger
+    // one; held there, the move repeats `inputActionsPerSecond` times a second.
+    constexpr float kMoveDeadZone = 0.6f;
+    AxisEventData move;
+    move.moveVector = Vector2(Input::GetAxis(input.horizontalAxis), Input::GetAxis(input.verticalAxis));
+    const float x = move.moveVector.x, y = move.moveVector.y;
+    if (std::max(std::fabs(x), std::fabs(y)) < kMoveDeadZone) {
+        moveHeld_ = false;
+        return false;
+    }
+    const double now = Time::unscaledTime();
+    if (moveHeld_ && now < nextMoveTime_) return false;
+    moveHeld_ = true;
+    nextMoveTime_ = now + (input.inputActionsPerSecond > 0.0f ? 1.0 / input.inputActionsPerSecond : 0.0);
+    if (std::fabs(x) > std::fabs(y))
+        move.moveDir = x > 0.0f ? MoveDirection::Right : MoveDirection::Left;
+    else
+        move.moveDir = y > 0.0f ? MoveDirection::Up : MoveDirection::Down;
+    ExecuteEvents::Execute(selected, move, EventTriggerType::Move);
+    return move.used;
+}
+
 void PointerInputModule::CopyPointer(const PointerEventData& from, PointerEventData& to) {
     to.worldRay = from.worldRay;
     to.position = from.position;
@@ -359,6 +554,14 @@ void PointerInputModule::CopyPointer(const PointerEventData& from, PointerEventD
 }
 
 void PointerInputModule::ClearSelection() {
+    // A drag under way always ends with its end-drag.
+    for (auto& [id, data] : pointers_) {
+        if (!data.pointerDrag || !data.dragging) continue;
+        const Ref<GameObject> dragged = data.pointerDrag;
+        data.pointerDrag = nullptr;
+        data.dragging = false;
+        ExecuteEvents::Execute(dragged.get(), data, EventTriggerType::EndDrag);
+    }
     for (auto& [id, data] : pointers_) HandlePointerExitAndEnter(data, nullptr);
     for (auto& [id, data] : pointers_) {
         data = PointerEventData{};
@@ -392,6 +595,23 @@ void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastRe
         if (ga != gb) return ga;
         return a.depth > b.depth;
     });
+}
+
+void EventSystem::SetSelectedGameObject(GameObject* go) {
+    if (selecting_) {
+        LogError("EventSystem: the selection cannot change while it is changing (asked for '" +
+                 std::string(go ? go->name : "nothing") + "')");
+        return;
+    }
+    if (selected_.get() == go) return;
+    selecting_ = true;
+    BaseEventData data;
+    const Ref<GameObject> next(go);
+    ExecuteEvents::Execute(selected_.get(), data, EventTriggerType::Deselect);
+    selected_ = next;
+    data.Reset();
+    ExecuteEvents::Execute(selected_.get(), data, EventTriggerType::Select);
+    selecting_ = false;
 }
 
 void EventSystem::OnEnable() { PointerEventSystem::Get().Add(this); }
@@ -456,6 +676,6 @@ KELD_REGISTER(PhysicsRaycaster, BaseRaycaster)
 KELD_REGISTER(GraphicRaycaster, BaseRaycaster).Field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics);
 KELD_REGISTER(BaseInputModule, Behaviour);
 KELD_REGISTER(PointerInputModule, BaseInputModule);
-KELD_REGISTER(EventSystem, Behaviour);
+KELD_REGISTER(EventSystem, Behaviour).Field("sendNavigationEvents", &EventSystem::sendNavigationEvents);
 
 }  // namespace keld

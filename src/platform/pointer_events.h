@@ -20,7 +20,28 @@
 //   object up to it (each object's handlers get it, objects in between
 //   without handlers are passed over).
 // A press and a release in the same frame give down, up and click in that
-// order. Drag, scroll and selection events are not produced.
+// order.
+//
+// Drag: at the press the nearest drag handler above the hit object becomes
+// `pointerDrag` and hears initialize-potential-drag. Once the module's
+// ShouldStartDrag holds (the ray has turned by more than 1 degree since the
+// press unless a module says otherwise), it hears begin-drag, then a drag
+// event every frame the button stays down; when that object is not the one
+// that took the press, the pressed object hears its up at the drag's start
+// and no click follows. On release: up, click, then drop on the object under
+// the pointer and end-drag on the dragged one. Drag events carry
+// `worldPosition` and `worldDelta` (see PointerEventData). Scroll: a frame
+// whose `scrollDelta` is not zero sends scroll to the nearest scroll handler
+// above the hit object.
+//
+// Selection: the event system keeps one selected object (SetSelectedGameObject
+// sends deselect to the old one and select to the new). A press on anything
+// whose nearest select handler is not the selected object clears the
+// selection first. ProcessSelection, called by a module at the start of its
+// frame, sends update-selected to the selected object, then, when the event
+// system sends navigation events and that event was not used, a move event
+// from the legacy input axes, and when that was not used, submit or cancel
+// from the legacy input buttons.
 //
 // Handlers are components implementing the handler interfaces; behaviours
 // among them get events only while active and enabled. An EventTrigger is a
@@ -58,7 +79,28 @@ class EventSystem;
 enum class InputButton { Left = 0, Right = 1, Middle = 2 };
 enum class FramePressState { Pressed, Released, PressedAndReleased, NotChanged };
 // The events, also the kinds of event-trigger entries (numbers as in content).
-enum class EventTriggerType { PointerEnter = 0, PointerExit = 1, PointerDown = 2, PointerUp = 3, PointerClick = 4 };
+enum class EventTriggerType {
+    PointerEnter = 0,
+    PointerExit = 1,
+    PointerDown = 2,
+    PointerUp = 3,
+    PointerClick = 4,
+    Drag = 5,
+    Drop = 6,
+    Scroll = 7,
+    UpdateSelected = 8,
+    Select = 9,
+    Deselect = 10,
+    Move = 11,
+    InitializePotentialDrag = 12,
+    BeginDrag = 13,
+    EndDrag = 14,
+    Submit = 15,
+    Cancel = 16,
+};
+constexpr int kEventTriggerTypeCount = 17;
+
+enum class MoveDirection { Left = 0, Up = 1, Right = 2, Down = 3, None = 4 };
 
 struct RaycastResult {
     Ref<GameObject> gameObject;
@@ -73,7 +115,23 @@ struct RaycastResult {
     void Clear() { *this = RaycastResult{}; }
 };
 
-class PointerEventData {
+// What every event carries: whether a handler used it.
+class BaseEventData {
+public:
+    virtual ~BaseEventData() = default;
+    bool used = false;
+    void Use() { used = true; }
+    void Reset() { used = false; }
+};
+
+// A move of the selection: the axes and the direction they give.
+class AxisEventData : public BaseEventData {
+public:
+    Vector2 moveVector{0.0f};
+    MoveDirection moveDir = MoveDirection::None;
+};
+
+class PointerEventData : public BaseEventData {
 public:
     int pointerId = -1;
     InputButton button = InputButton::Left;
@@ -84,6 +142,16 @@ public:
     Vector2 scrollDelta{0.0f};
     bool useDragThreshold = true;
     bool dragging = false;
+    // There is no screen: drags are followed in the world. `worldPosition` is
+    // where the pointer points: while the button is down after a press on an
+    // object, where the ray crosses the plane through the pressed point that
+    // faces the press hit's normal (the current hit when the ray runs along
+    // or away from that plane); otherwise the current hit's point, or, with no
+    // hit, the point on the ray as far from its start as the last position.
+    // `worldDelta` is its change since the last frame (zero at the press).
+    Vector3 worldPosition{0.0f};
+    Vector3 worldDelta{0.0f};
+    Ray pressRay;  // the ray at the press
 
     RaycastResult pointerCurrentRaycast;
     RaycastResult pointerPressRaycast;
@@ -91,6 +159,7 @@ public:
     Ref<GameObject> pointerPress;     // the object that took the press
     Ref<GameObject> rawPointerPress;  // the object hit at the press
     Ref<GameObject> lastPress;
+    Ref<GameObject> pointerDrag;  // the object a drag goes to, from the press until the release
     std::vector<Ref<GameObject>> hovered;
     bool eligibleForClick = false;
     int clickCount = 0;
@@ -127,12 +196,75 @@ public:
     virtual void OnPointerClick(PointerEventData& eventData) = 0;
 };
 
+class IInitializePotentialDragHandler {
+public:
+    virtual ~IInitializePotentialDragHandler() = default;
+    virtual void OnInitializePotentialDrag(PointerEventData& eventData) = 0;
+};
+class IBeginDragHandler {
+public:
+    virtual ~IBeginDragHandler() = default;
+    virtual void OnBeginDrag(PointerEventData& eventData) = 0;
+};
+class IDragHandler {
+public:
+    virtual ~IDragHandler() = default;
+    virtual void OnDrag(PointerEventData& eventData) = 0;
+};
+class IEndDragHandler {
+public:
+    virtual ~IEndDragHandler() = default;
+    virtual void OnEndDrag(PointerEventData& eventData) = 0;
+};
+class IDropHandler {
+public:
+    virtual ~IDropHandler() = default;
+    virtual void OnDrop(PointerEventData& eventData) = 0;
+};
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& eventData) = 0;
+};
+class IUpdateSelectedHandler {
+public:
+    virtual ~IUpdateSelectedHandler() = default;
+    virtual void OnUpdateSelected(BaseEventData& eventData) = 0;
+};
+class ISelectHandler {
+public:
+    virtual ~ISelectHandler() = default;
+    virtual void OnSelect(BaseEventData& eventData) = 0;
+};
+class IDeselectHandler {
+public:
+    virtual ~IDeselectHandler() = default;
+    virtual void OnDeselect(BaseEventData& eventData) = 0;
+};
+class IMoveHandler {
+public:
+    virtual ~IMoveHandler() = default;
+    virtual void OnMove(AxisEventData& eventData) = 0;
+};
+class ISubmitHandler {
+public:
+    virtual ~ISubmitHandler() = default;
+    virtual void OnSubmit(BaseEventData& eventData) = 0;
+};
+class ICancelHandler {
+public:
+    virtual ~ICancelHandler() = default;
+    virtual void OnCancel(BaseEventData& eventData) = 0;
+};
+
 // Sending one event to one object, or to the nearest object up the hierarchy.
+// Pointer kinds need PointerEventData, a move AxisEventData; other data is
+// refused with a log line.
 struct ExecuteEvents {
     // Calls the event on every live handler of `target`; true when there was one.
-    static bool Execute(GameObject* target, PointerEventData& data, EventTriggerType kind);
+    static bool Execute(GameObject* target, BaseEventData& data, EventTriggerType kind);
     // Execute on the nearest object from `root` upward that handles the event; that object, or null.
-    static GameObject* ExecuteHierarchy(GameObject* root, PointerEventData& data, EventTriggerType kind);
+    static GameObject* ExecuteHierarchy(GameObject* root, BaseEventData& data, EventTriggerType kind);
     // The nearest object from `root` upward that handles the event, or null.
     static GameObject* GetEventHandler(GameObject* root, EventTriggerType kind);
     static bool CanHandleEvent(const GameObject* go, EventTriggerType kind);
@@ -156,6 +288,8 @@ public:
 
     SceneEvent persistent;
 
+    // A listener taking pointer data gets an empty record for the events
+    // that carry none (selection, move, submit, cancel).
     void AddListener(std::function<void(PointerEventData&)> fn);
     void AddListener(std::function<void()> fn);
     // Not called once `owner` is destroyed.
@@ -166,7 +300,7 @@ public:
     std::size_t listenerCount() const { return listeners_.size(); }
 
     // Content-bound listeners first (called without an argument), then code-added ones.
-    void Invoke(PointerEventData& data) const;
+    void Invoke(BaseEventData& data) const;
 
 private:
     struct Listener {
@@ -191,12 +325,25 @@ struct EventTriggerEntry {
     TriggerEvent callback;
 };
 
+// Handles every kind of event; an event without an entry of its kind does nothing.
 class EventTrigger : public Behaviour,
                      public IPointerEnterHandler,
                      public IPointerExitHandler,
                      public IPointerDownHandler,
                      public IPointerUpHandler,
-                     public IPointerClickHandler {
+                     public IPointerClickHandler,
+                     public IInitializePotentialDragHandler,
+                     public IBeginDragHandler,
+                     public IDragHandler,
+                     public IEndDragHandler,
+                     public IDropHandler,
+                     public IScrollHandler,
+                     public IUpdateSelectedHandler,
+                     public ISelectHandler,
+                     public IDeselectHandler,
+                     public IMoveHandler,
+                     public ISubmitHandler,
+                     public ICancelHandler {
 public:
     using Entry = EventTriggerEntry;
     std::vector<EventTriggerEntry> triggers;
@@ -211,9 +358,21 @@ public:
     void OnPointerDown(PointerEventData& d) override { Run(EventTriggerType::PointerDown, d); }
     void OnPointerUp(PointerEventData& d) override { Run(EventTriggerType::PointerUp, d); }
     void OnPointerClick(PointerEventData& d) override { Run(EventTriggerType::PointerClick, d); }
+    void OnInitializePotentialDrag(PointerEventData& d) override { Run(EventTriggerType::InitializePotentialDrag, d); }
+    void OnBeginDrag(PointerEventData& d) override { Run(EventTriggerType::BeginDrag, d); }
+    void OnDrag(PointerEventData& d) override { Run(EventTriggerType::Drag, d); }
+    void OnEndDrag(PointerEventData& d) override { Run(EventTriggerType::EndDrag, d); }
+    void OnDrop(PointerEventData& d) override { Run(EventTriggerType::Drop, d); }
+    void OnScroll(PointerEventData& d) override { Run(EventTriggerType::Scroll, d); }
+    void OnUpdateSelected(BaseEventData& d) override { Run(EventTriggerType::UpdateSelected, d); }
+    void OnSelect(BaseEventData& d) override { Run(EventTriggerType::Select, d); }
+    void OnDeselect(BaseEventData& d) override { Run(EventTriggerType::Deselect, d); }
+    void OnMove(AxisEventData& d) override { Run(EventTriggerType::Move, d); }
+    void OnSubmit(BaseEventData& d) override { Run(EventTriggerType::Submit, d); }
+    void OnCancel(BaseEventData& d) override { Run(EventTriggerType::Cancel, d); }
 
 private:
-    void Run(EventTriggerType id, PointerEventData& d);
+    void Run(EventTriggerType id, BaseEventData& d);
 };
 
 // The listeners a component puts on its own pointer trigger; an empty one
@@ -295,10 +454,27 @@ public:
     // Casts data.worldRay through the event system's raycasters; the nearest
     // hit becomes data.pointerCurrentRaycast.
     void RaycastPointer(PointerEventData& data);
-    // Press and release, then enter and exit.
+    // Press and release, then enter and exit, then drag and scroll.
     void ProcessPointerEvent(PointerEventData& data, FramePressState state);
     void ProcessPress(PointerEventData& data, FramePressState state);
     void ProcessMove(PointerEventData& data);
+    void ProcessDrag(PointerEventData& data);
+    void ProcessScroll(PointerEventData& data);
+    // Whether a press held on `pointerDrag` becomes a drag this frame (with
+    // the drag threshold on): by default, once the ray has turned by more than
+    // 1 degree since the press.
+    virtual bool ShouldStartDrag(const PointerEventData& data) const;
+
+    // The selected object's events of the frame (see the top of this file);
+    // the axes and buttons are legacy input names.
+    struct SelectionInput {
+        std::string horizontalAxis = "Horizontal";
+        std::string verticalAxis = "Vertical";
+        std::string submitButton = "Submit";
+        std::string cancelButton = "Cancel";
+        float inputActionsPerSecond = 10.0f;
+    };
+    void ProcessSelection(const SelectionInput& input);
     // Every hovered object gets an exit; every record is reset.
     void ClearSelection();
     // Gives `to` the pointer of `from` (ray, positions, current hit and
@@ -309,7 +485,11 @@ public:
 
 private:
     bool Live() const;
+    void FollowPointer(PointerEventData& data) const;
+    bool SendMoveEvent(GameObject* selected, const SelectionInput& input);
     std::map<int, PointerEventData> pointers_;
+    bool moveHeld_ = false;       // the move axes were past the dead zone last frame
+    double nextMoveTime_ = 0.0;   // unscaled time from which a held move repeats
 };
 
 class EventSystem : public Behaviour {
@@ -318,11 +498,21 @@ public:
     static EventSystem* current();
 
     BaseInputModule* currentInputModule() const;
+
+    bool sendNavigationEvents = true;
+    GameObject* currentSelectedGameObject() const { return selected_.get(); }
+    // Deselect to the old object, select to the new; a change asked for by a
+    // select or deselect handler is refused (logged).
+    void SetSelectedGameObject(GameObject* go);
     // Every enabled raycaster's hits for the pointer's ray, nearest first.
     void RaycastAll(const PointerEventData& data, std::vector<RaycastResult>& results) const;
 
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    Ref<GameObject> selected_;
+    bool selecting_ = false;
 };
 
 // The engine system behind the event systems and raycasters.

@@ -1,6 +1,11 @@
 #include "areas/fire/meteorite_puzzle.h"
 #include "frame/pointer_fixture.h"
 
+#include <cmath>
+#include <functional>
+
+#include "platform/legacy_input.h"
+
 namespace keld {
 namespace {
 
@@ -293,6 +298,247 @@ TEST_F(PointerInputTest, MissingHubOrHeadIsLoggedNotFatal) {
     Run(0.1f);
     EXPECT_TRUE(LogContains("PointerRayModule: no gamecontroller set"));
     EXPECT_TRUE(LogContains("PointerRayModule: no rayTransform set"));
+}
+
+// ---- drag, scroll and selection ----
+
+// Notes the drag, scroll and selection events its object receives, besides the pointer ones.
+struct DragProbe : PointerProbe,
+                   IInitializePotentialDragHandler,
+                   IBeginDragHandler,
+                   IDragHandler,
+                   IEndDragHandler,
+                   IDropHandler,
+                   IScrollHandler,
+                   IUpdateSelectedHandler,
+                   ISelectHandler,
+                   IDeselectHandler,
+                   IMoveHandler,
+                   ISubmitHandler,
+                   ICancelHandler {
+    std::vector<Vector3> dragDeltas;
+    Vector3 endPosition{0.0f};
+    Vector2 scrolled{0.0f};
+    std::vector<MoveDirection> moves;
+    bool useUpdate = false;
+    void OnInitializePotentialDrag(PointerEventData&) override { events.push_back("potential"); }
+    void OnBeginDrag(PointerEventData&) override { events.push_back("begin"); }
+    void OnDrag(PointerEventData& d) override {
+        if (events.empty() || events.back() != "drag") events.push_back("drag");
+        dragDeltas.push_back(d.worldDelta);
+    }
+    void OnEndDrag(PointerEventData& d) override {
+        events.push_back("end");
+        endPosition = d.worldPosition;
+    }
+    void OnDrop(PointerEventData&) override { events.push_back("drop"); }
+    void OnScroll(PointerEventData& d) override {
+        events.push_back("scroll");
+        scrolled += d.scrollDelta;
+    }
+    void OnUpdateSelected(BaseEventData& d) override {
+        if (useUpdate) d.Use();
+    }
+    void OnSelect(BaseEventData&) override { events.push_back("select"); }
+    void OnDeselect(BaseEventData&) override { events.push_back("deselect"); }
+    void OnMove(AxisEventData& d) override {
+        moves.push_back(d.moveDir);
+        d.Use();
+    }
+    void OnSubmit(BaseEventData&) override { events.push_back("submit"); }
+    void OnCancel(BaseEventData&) override { events.push_back("cancel"); }
+};
+
+class PointerDragTest : public test::PointerSceneTest {
+protected:
+    // A drag target straight ahead of the head, its front face 5.5 away.
+    void BuildDragScene(const std::function<void()>& extra = {}) {
+        BuildScene("Quarnel", [&] {
+            auto* go = GameObject::Create("Slider");
+            go->transform()->SetPosition(Vector3(0.0f, 0.0f, 6.0f));
+            go->AddComponent<BoxCollider>();
+            slider = go->AddComponent<DragProbe>();
+            if (extra) extra();
+        });
+        Run(1.5f);
+        slider->events.clear();
+    }
+    void TurnHead(float yawDegrees) { head->transform()->localRotation = Euler(0.0f, yawDegrees, 0.0f); }
+    DragProbe* slider = nullptr;
+};
+
+TEST_F(PointerDragTest, APressBecomesADragPastOneDegreeOrASwipeOfTwo) {
+    struct Case {
+        const char* name;
+        float turn;     // degrees of head yaw while the button is down
+        float swipe;    // touch-pad travel while the button is down
+        bool dragged;
+    };
+    const Case cases[] = {
+        {"held still", 0.0f, 0.0f, false},
+        {"turned half a degree", 0.5f, 0.0f, false},
+        {"turned two degrees", 2.0f, 0.0f, true},
+        {"swiped 1.5", 0.0f, 1.5f, false},
+        {"swiped 2.5", 0.0f, 2.5f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildDragScene();
+        auto& s = Headset::Script();
+        s.Touch(Vector2(0.0f));
+        s.Press(HeadsetButton::One);
+        Frame();
+        for (int i = 1; i <= 4; ++i) {
+            TurnHead(c.turn * static_cast<float>(i) / 4.0f);
+            s.Touch(Vector2(c.swipe * static_cast<float>(i) / 4.0f, 0.0f));
+            Frame();
+        }
+        s.Release(HeadsetButton::One);
+        s.Lift();
+        Frame();
+        const std::vector<std::string> still = {"down", "potential", "up", "click"};
+        const std::vector<std::string> drag = {"down", "potential", "begin", "drag", "up", "click", "drop", "end"};
+        std::vector<std::string> seen;
+        for (const std::string& e : slider->events)
+            if (e != "scroll") seen.push_back(e);
+        EXPECT_EQ(seen, c.dragged ? drag : still);
+    }
+}
+
+TEST_F(PointerDragTest, DragEventsFollowThePressedPlane) {
+    BuildDragScene();
+    auto& s = Headset::Script();
+    s.Press(HeadsetButton::One);
+    Frame();
+    for (float yaw : {2.0f, 4.0f, 8.0f, 20.0f}) {  // the last points past the box
+        TurnHead(yaw);
+        Frame();
+    }
+    s.Release(HeadsetButton::One);
+    Frame();
+    ASSERT_FALSE(slider->dragDeltas.empty());
+    float travelled = 0.0f;
+    for (const Vector3& d : slider->dragDeltas) {
+        EXPECT_NEAR(d.z, 0.0f, 1e-4f) << "along the pressed face";
+        travelled += d.x;
+    }
+    EXPECT_NEAR(slider->endPosition.z, 5.5f, 1e-4f);
+    EXPECT_NEAR(slider->endPosition.x, 5.5f * std::tan(glm::radians(20.0f)), 1e-3f) << "off the box, still on its plane";
+    EXPECT_NEAR(travelled, slider->endPosition.x, 1e-3f) << "the deltas add up from the pressed point";
+    EXPECT_EQ(slider->Count("drop"), 0) << "nothing under the pointer at the release";
+}
+
+TEST_F(PointerDragTest, ADragOfAnotherObjectLetsThePressGoWithoutAClick) {
+    PointerProbe* knob = nullptr;
+    BuildDragScene([&] {
+        auto* go = GameObject::Create("Knob", slider->transform());
+        go->transform()->localPosition = Vector3(0.0f, 0.0f, -0.6f);
+        go->AddComponent<BoxCollider>()->size = Vector3(0.4f);
+        knob = go->AddComponent<PointerProbe>();
+    });
+    knob->events.clear();
+    auto& s = Headset::Script();
+    s.Press(HeadsetButton::One);
+    Frame();
+    TurnHead(3.0f);
+    Frame();
+    EXPECT_EQ(knob->events, (std::vector<std::string>{"down", "exit", "up"})) << "let go as the drag starts";
+    s.Release(HeadsetButton::One);
+    Frame();
+    EXPECT_EQ(knob->Count("click"), 0);
+    EXPECT_EQ(knob->Count("up"), 1);
+    EXPECT_EQ(slider->events, (std::vector<std::string>{"potential", "begin", "drag", "drop", "end"}));
+}
+
+TEST_F(PointerDragTest, InputSwitchedOffMidDragEndsIt) {
+    BuildDragScene();
+    auto& s = Headset::Script();
+    s.Press(HeadsetButton::One);
+    Frame();
+    TurnHead(3.0f);
+    Frame();
+    hub->WaypointTeleportInputControl();
+    EXPECT_EQ(slider->Count("end"), 1);
+    s.Release(HeadsetButton::One);
+    Run(1.2f);
+    EXPECT_EQ(slider->Count("end"), 1);
+    EXPECT_EQ(slider->Count("up"), 0);
+}
+
+TEST_F(PointerDragTest, TheSecondStickAndSwipesScrollTheObjectPointedAt) {
+    struct Case {
+        const char* name;
+        Vector2 stick;
+        float swipe;  // touch-pad travel in y over one frame
+        bool stickScroll;
+        Vector2 scrolled;
+    };
+    const Case cases[] = {
+        {"stick up", Vector2(0.1f, 0.5f), 0.0f, true, Vector2(0.0f, 0.5f)},
+        {"stick in its dead zone", Vector2(0.14f, -0.14f), 0.0f, true, Vector2(0.0f)},
+        {"stick scroll off", Vector2(0.0f, 0.9f), 0.0f, false, Vector2(0.0f)},
+        {"swipe", Vector2(0.0f), 0.75f, true, Vector2(0.0f, 0.75f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildDragScene();
+        module->useRightStickScroll = c.stickScroll;
+        auto& s = Headset::Script();
+        s.Touch(Vector2(0.0f));
+        Frame();
+        s.SetStick(c.stick);
+        s.Touch(Vector2(0.0f, c.swipe));
+        Frame();
+        s.SetStick(Vector2(0.0f));
+        s.Lift();
+        Frame();
+        EXPECT_NEAR(slider->scrolled.x, c.scrolled.x, 1e-6f);
+        EXPECT_NEAR(slider->scrolled.y, c.scrolled.y, 1e-6f);
+        EXPECT_EQ(slider->Count("scroll"), c.scrolled == Vector2(0.0f) ? 0 : 1);
+    }
+}
+
+TEST_F(PointerDragTest, TheSelectedObjectHearsMovesSubmitAndCancel) {
+    BuildDragScene();
+    EventSystem* es = module->GetComponent<EventSystem>();
+    es->SetSelectedGameObject(slider->gameObject());
+    EXPECT_EQ(slider->events, std::vector<std::string>{"select"});
+    auto& input = Input::Script();
+
+    // A push repeats at 10 a second while held; a half push moves nothing.
+    input.SetAxis("Horizontal", 1.0f);
+    Run(0.25f, 1.0f / 100.0f);
+    EXPECT_EQ(slider->moves.size(), 3u);
+    input.SetAxis("Horizontal", 0.0f);
+    input.SetAxis("Vertical", -0.5f);
+    Frame();
+    input.SetAxis("Vertical", -0.8f);
+    Frame();
+    ASSERT_EQ(slider->moves.size(), 4u);
+    EXPECT_EQ(slider->moves[0], MoveDirection::Right);
+    EXPECT_EQ(slider->moves[3], MoveDirection::Down);
+    input.SetAxis("Vertical", 0.0f);
+
+    // A used move takes the frame; submit and cancel come in others.
+    input.Click("Submit");
+    Frame();
+    input.Click("Cancel");
+    Frame();
+    slider->useUpdate = true;  // a handler that uses update-selected takes the whole frame
+    input.Click("Submit");
+    Frame();
+    slider->useUpdate = false;
+    EXPECT_EQ(slider->Count("submit"), 1);
+    EXPECT_EQ(slider->Count("cancel"), 1);
+
+    // A press on something else deselects.
+    slider->events.clear();
+    Box("Other", Vector3(0.0f, 0.0f, 3.0f));
+    Frame();
+    Headset::Script().Click(HeadsetButton::One);
+    Frame();
+    EXPECT_EQ(es->currentSelectedGameObject(), nullptr);
+    EXPECT_EQ(slider->Count("deselect"), 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/headset.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -100,6 +101,39 @@ TEST_F(HeadsetTest, AReleaseFreesTheButtonOnEveryControllerHoldingIt) {
     Frame();
     EXPECT_FALSE(HeadsetInput::Get(B::Trigger, C::LeftRemote));
     EXPECT_TRUE(HeadsetInput::Get(B::Trigger, C::Touch));
+}
+
+TEST_F(HeadsetTest, SticksAndTouchPadsReadAsScriptedOnConnectedControllers) {
+    engine->BeginScene("Input");
+    engine->EndScene();
+    HeadsetScript& script = Headset::Script();
+    script.SetStick(Vector2(0.5f, -2.0f));  // the head's pad is active: clamped to -1..1
+    script.Touch(Vector2(3.0f, 4.0f));
+    EXPECT_EQ(HeadsetInput::GetStick(), Vector2(0.0f)) << "seen from the next sample";
+    Frame();
+    EXPECT_EQ(HeadsetInput::GetStick(), Vector2(0.5f, -1.0f));
+    EXPECT_TRUE(HeadsetInput::IsTouching());
+    EXPECT_EQ(HeadsetInput::GetTouchPosition(), Vector2(3.0f, 4.0f)) << "touch positions are not bounded";
+
+    // The remote becomes active: it has its own stick and pad.
+    script.Connect(C::LeftRemote);
+    script.SetStick(Vector2(std::nanf(""), 0.25f));
+    Frame();
+    EXPECT_EQ(HeadsetInput::GetStick(), Vector2(0.0f, 0.25f));
+    EXPECT_FALSE(HeadsetInput::IsTouching());
+    EXPECT_TRUE(HeadsetInput::IsTouching(C::Touch));
+    script.Touch(Vector2(1.0f, 1.0f));
+    script.Disconnect(C::LeftRemote);
+    Frame();
+    EXPECT_EQ(HeadsetInput::GetStick(C::LeftRemote), Vector2(0.0f)) << "a disconnected remote reads zero";
+    EXPECT_FALSE(HeadsetInput::IsTouching(C::LeftRemote));
+    EXPECT_EQ(HeadsetInput::GetTouchPosition(), Vector2(3.0f, 4.0f));
+    script.Lift();  // every finger
+    script.Connect(C::LeftRemote);
+    Frame();
+    EXPECT_FALSE(HeadsetInput::IsTouching(C::Touch));
+    EXPECT_FALSE(HeadsetInput::IsTouching(C::LeftRemote));
+    EXPECT_EQ(HeadsetInput::GetTouchPosition(C::Touch), Vector2(0.0f));
 }
 
 TEST_F(HeadsetTest, ActiveControllerConnectionsAndPoses) {

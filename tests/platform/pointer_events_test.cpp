@@ -1,5 +1,6 @@
 #include "platform/pointer_events.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -347,6 +348,42 @@ TEST_F(PointerTest, PointerTriggerIsFoundOrAddedWithFiveEntries) {
     EXPECT_EQ(Take(), Events{});
 }
 
+// A trigger's drag and selection entries hear those events; by default a
+// press becomes a drag once the ray has turned by more than a degree.
+TEST_F(PointerTest, EventTriggerEntriesHearDragsAndTheSelection) {
+    GameObject* handle = Solid("Handle", nullptr, {10, 0, 5});
+    auto* trigger = handle->AddComponent<EventTrigger>();
+    auto note = [](const char* what) {
+        return [what](PointerEventData& d) {
+            events.push_back(std::string(what) + " " + std::to_string(static_cast<int>(std::lround(d.worldDelta.x * 1000))));
+        };
+    };
+    trigger->AddEntry(EventTriggerType::BeginDrag).AddListener(note("begin"));
+    trigger->AddEntry(EventTriggerType::Drag).AddListener(note("drag"));
+    trigger->AddEntry(EventTriggerType::EndDrag).AddListener(note("end"));
+    trigger->AddEntry(EventTriggerType::Select).AddListener([] { events.push_back("select"); });
+    trigger->AddEntry(EventTriggerType::Deselect).AddListener([] { events.push_back("deselect"); });
+    auto aimAt = [&](float degrees) { pointer->PointAt({10, 0, 0}, {10 + std::tan(glm::radians(degrees)), 0, 1}); };
+
+    aimAt(0.0f);
+    pointer->Press();
+    Frame();
+    aimAt(0.5f);
+    Frame();
+    EXPECT_EQ(Take(), Events{}) << "half a degree is no drag";
+    aimAt(2.0f);
+    Frame();
+    aimAt(3.0f);
+    pointer->Release();
+    Frame();
+    // The face is 4.5 away: the point lies 0.039, 0.157 and 0.236 across it at 0.5, 2 and 3 degrees.
+    EXPECT_EQ(Take(), (Events{"begin 118", "drag 118", "end 79"}));
+
+    eventSystem->SetSelectedGameObject(handle);
+    eventSystem->SetSelectedGameObject(nullptr);
+    EXPECT_EQ(Take(), (Events{"select", "deselect"}));
+}
+
 TEST_F(PointerTest, EventTriggerEntriesComeFromContent) {
     const TypeInfo* info = TypeRegistry::Get().Find("EventTrigger");
     ASSERT_NE(info, nullptr);
@@ -362,11 +399,11 @@ TEST_F(PointerTest, EventTriggerEntriesComeFromContent) {
     } ctx;
     ctx.chest = chest;
     const Json j = Json::parse(R"([{"eventID": 4, "callback": [{"target": "Chest", "method": "Pressed"}]},
-                                   {"eventID": 9, "callback": []}])");
+                                   {"eventID": 17, "callback": []}])");
     std::string err;
     ASSERT_TRUE(field->fromJson(trigger, j, ctx, err)) << err;
     trigger->Awake();
-    EXPECT_TRUE(LogContains("unknown event kind 9"));
+    EXPECT_TRUE(LogContains("unknown event kind 17"));
 
     Aim(10);
     pointer->Click();
