@@ -112,9 +112,12 @@ Renderer::Renderer(const Renderer& o)
     : Component(o),
       enabled(o.enabled),
       sortingOrder(o.sortingOrder),
+      lightmapIndex(o.lightmapIndex),
+      lightmapScaleOffset(o.lightmapScaleOffset),
       contentMaterial_(o.contentMaterial_),
       slots_(o.slots_),
-      owned_(o.slots_.size(), false) {}
+      owned_(o.slots_.size(), false),
+      propertyBlock_(o.propertyBlock_) {}
 
 void Renderer::Normalise() {
     if (contentMaterial_) {
@@ -303,6 +306,43 @@ void ParticleSystem::Simulate(float dt) {
     if (!emitting_ && particles_.empty()) playing_ = false;
 }
 
+// ---------------------------------------------------------------- blends and property blocks
+
+void Material::Lerp(const Material& a, const Material& b, float t) {
+    t = Mathf::Clamp01(t);
+    color = Color::Lerp(a.color, b.color, t);
+    mainTextureOffset = keld::Lerp(a.mainTextureOffset, b.mainTextureOffset, t);
+    for (const MaterialColor& c : a.colors)
+        SetColor(c.name, b.HasProperty(c.name) ? Color::Lerp(c.value, b.GetColor(c.name), t) : c.value);
+    for (const MaterialColor& c : b.colors)
+        if (!a.HasProperty(c.name)) SetColor(c.name, c.value);
+    for (const MaterialFloat& f : a.floats)
+        SetFloat(f.name, b.HasProperty(f.name) ? Mathf::Lerp(f.value, b.GetFloat(f.name), t) : f.value);
+    for (const MaterialFloat& f : b.floats)
+        if (!a.HasProperty(f.name)) SetFloat(f.name, f.value);
+}
+
+void MaterialPropertyBlock::SetColor(std::string_view property, const Color& value) {
+    for (MaterialColor& c : colors_)
+        if (c.name == property) {
+            c.value = value;
+            return;
+        }
+    colors_.push_back({std::string(property), value});
+}
+
+Color MaterialPropertyBlock::GetColor(std::string_view property) const {
+    for (const MaterialColor& c : colors_)
+        if (c.name == property) return c.value;
+    return Color::clear;
+}
+
+bool MaterialPropertyBlock::HasColor(std::string_view property) const {
+    for (const MaterialColor& c : colors_)
+        if (c.name == property) return true;
+    return false;
+}
+
 // ---------------------------------------------------------------- registration
 
 KELD_REGISTER(MaterialColor, void).Field("name", &MaterialColor::name).Field("value", &MaterialColor::value);
@@ -328,6 +368,8 @@ struct RendererFields {
         ::keld::Register<Renderer, Component>("Renderer")
             .Field("enabled", &Renderer::enabled)
             .Field("sortingOrder", &Renderer::sortingOrder)
+            .Field("lightmapIndex", &Renderer::lightmapIndex)
+            .Field("lightmapScaleOffset", &Renderer::lightmapScaleOffset)
             .Field("material", &Renderer::contentMaterial_)
             .Field("materials", &Renderer::slots_);
         return true;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gradient.h"
 #include "platform/mathf.h"
 #include "platform/registry.h"
 #include "platform/scene_object.h"
@@ -69,6 +70,10 @@ public:
 
     // A copy named "<name> (Instance)", as a renderer makes for itself.
     std::shared_ptr<Material> Instantiate() const;
+    // This material's colours, floats, main colour and texture offsets set to
+    // the blend of a and b at t (clamped); properties only one side has are
+    // taken from that side.
+    void Lerp(const Material& a, const Material& b, float t);
 
 private:
     MaterialTexture* FindTexture(std::string_view property);
@@ -77,6 +82,22 @@ private:
 using MaterialRef = std::shared_ptr<Material>;
 
 // ---------------------------------------------------------------- renderers
+
+// Per-renderer overrides of material colours that leave the shared material
+// untouched. GetPropertyBlock copies a renderer's overrides into a block;
+// SetPropertyBlock replaces them.
+class MaterialPropertyBlock {
+public:
+    void SetColor(std::string_view property, const Color& value);
+    // The override, or clear black when there is none.
+    Color GetColor(std::string_view property) const;
+    bool HasColor(std::string_view property) const;
+    bool isEmpty() const { return colors_.empty(); }
+    void Clear() { colors_.clear(); }
+
+private:
+    std::vector<MaterialColor> colors_;
+};
 
 // Draws its object with a list of material slots.
 //
@@ -97,6 +118,13 @@ public:
 
     bool enabled = true;
     int sortingOrder = 0;
+    // Baked lighting: which lightmap, and its scale (x, y) and offset (z, w).
+    int lightmapIndex = -1;
+    glm::vec4 lightmapScaleOffset{1.0f, 1.0f, 0.0f, 0.0f};
+
+    void GetPropertyBlock(MaterialPropertyBlock& block) const { block = propertyBlock_; }
+    void SetPropertyBlock(const MaterialPropertyBlock& block) { propertyBlock_ = block; }
+    bool HasPropertyBlock() const { return !propertyBlock_.isEmpty(); }
 
     MaterialRef sharedMaterial();
     std::vector<MaterialRef> sharedMaterials();
@@ -115,6 +143,7 @@ private:
     MaterialRef contentMaterial_;     // "material" as read from content
     std::vector<MaterialRef> slots_;  // "materials"
     std::vector<bool> owned_;         // slot holds this renderer's own copy
+    MaterialPropertyBlock propertyBlock_;
 };
 
 class MeshRenderer : public Renderer {};
@@ -154,6 +183,12 @@ struct Particle {
 
 enum class ParticleSystemStopBehavior { StopEmittingAndClear, StopEmitting };
 
+// The trails a particle system draws behind its particles.
+struct ParticleSystemTrails {
+    bool enabled = false;
+    Gradient colorOverLifetime{};
+};
+
 // A particle system: while emitting it adds `rateOverTime` particles a second
 // (fractions carry over, at most `maxParticles` alive) at its position, each
 // living `startLifetime` seconds in game time. A system that is not looping
@@ -175,6 +210,7 @@ public:
     Color startColor = Color::white;
     float rateOverTime = 10.0f;
     int maxParticles = 1000;
+    ParticleSystemTrails trails{};
 
     void OnEnable() override;
     void OnDisable() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/registry.h"
+#include "platform/render.h"
 
 namespace keld {
 namespace {
@@ -28,7 +29,9 @@ void QualitySettings::Reset() {
 bool RenderSettings::fog = false;
 float RenderSettings::fogStartDistance = 0.0f;
 float RenderSettings::fogEndDistance = 300.0f;
+std::shared_ptr<Material> RenderSettings::skybox;
 void RenderSettings::Reset() {
+    skybox.reset();
     fog = false;
     fogStartDistance = 0.0f;
     fogEndDistance = 300.0f;

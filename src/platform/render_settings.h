@@ -1,12 +1,15 @@
 #pragma once
 // Recording stand-ins for the renderer's global settings and the camera.
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/scene_object.h"
 
 namespace keld {
+
+class Material;
 
 struct QualitySettings {
     static int GetQualityLevel();
@@ -21,6 +24,8 @@ struct RenderSettings {
     static bool fog;
     static float fogStartDistance;
     static float fogEndDistance;
+    // The scene's sky material (none until one is set).
+    static std::shared_ptr<Material> skybox;
     static void Reset();
 };
 
