@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ libglm-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev)
+packages=(cmake ninja-build g++ pkg-config libglm-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev libedit-dev)
 if [ "${1:-}" = "--fuzz" ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do

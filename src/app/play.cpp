@@ -18,6 +18,7 @@
 #include <optional>
 #include <system_error>
 
+#include "app/line_reader.h"
 #include "app/play_script.h"
 #include "app/transcript.h"
 #include "areas/fire/meteorite_puzzle.h"
@@ -27,7 +28,9 @@
 #include "platform/engine.h"
 #include "platform/headset.h"
 #include "platform/log.h"
+#include "platform/graphic.h"
 #include "platform/physics.h"
+#include "platform/pointer_events.h"
 #include "platform/preferences.h"
 #include "platform/save_file.h"
 
@@ -38,6 +41,8 @@ namespace fs = std::filesystem;
 
 // The remote that `aim remote` connects.
 constexpr HeadsetController kRemote = HeadsetController::RightRemote;
+// How far from the player rig most clickable things take a press (the fountain reaches further).
+constexpr float kPressReach = 10.0f;
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -182,7 +187,7 @@ public:
             case PlayVerb::Press:
                 Line(echo);
                 headset.Press(step.button);
-                Frames(1);
+                FramesOfPress(step.button);
                 return true;
             case PlayVerb::Release:
                 Line(echo);
@@ -192,7 +197,7 @@ public:
             case PlayVerb::Click:
                 Line(echo);
                 headset.Click(step.button);
-                Frames(1);
+                FramesOfPress(step.button);
                 return true;
             case PlayVerb::Hold:
                 Line(echo);
@@ -259,7 +264,93 @@ public:
     }
 
 private:
+    // The frame of a press. At the prompt, a press that left no line is
+    // explained when the reason is plain.
+    void FramesOfPress(HeadsetButton button) {
+        const long long before = linesSaid_;
+        const Ref<BaseInputModule> module = ModuleInCharge();
+        Frames(1);
+        if (!options_.interactive || paused_ || over_ || linesSaid_ != before) return;
+        if (const std::string why = IdlePressReason(button, module, !module); !why.empty())
+            Line("Press did nothing: " + why);
+    }
+
+    // The input module that reads the presses of the next frame; null when input is blocked.
+    static BaseInputModule* ModuleInCharge() {
+        EventSystem* events = EventSystem::current();
+        BaseInputModule* module = events ? events->currentInputModule() : nullptr;
+        return module && module->isActiveAndEnabled() ? module : nullptr;
+    }
+
+    // Why a press of `button` in the frame just run could reach nothing
+    // (`blocked`: no input module read it); empty when it may have.
+    static std::string IdlePressReason(HeadsetButton button, const Ref<BaseInputModule>& module, bool blocked) {
+        if (blocked) return "input is blocked (no event system takes the pointer)";
+        auto* pointer = dynamic_cast<PointerRayModule*>(module.get());
+        if (!pointer) return "";
+        if (button != pointer->joyPadClickButton)
+            return std::string("the pointer clicks with '") +
+                   (pointer->joyPadClickButton == HeadsetButton::Trigger ? "trigger" : "one") + "' now";
+        const RaycastResult& hit = pointer->GetPointerData().pointerCurrentRaycast;
+        GameObject* target = hit.isValid() ? hit.gameObject.get() : nullptr;
+        if (!target) return "nothing under the pointer";
+        if (!TakesPress(target)) return "'" + PathOf(target) + "' under the pointer takes no press";
+        if (const float d = DistanceFromPlayer(target); d > kPressReach)
+            return "'" + PathOf(target) + "' is out of reach (" + FormatDistance(d) + " from the player; a press "
+                   "reaches " + FormatDistance(kPressReach) + ")";
+        return "";
+    }
+
+public:
+    // What can be clicked now, nearest to the player first: active objects
+    // that a pointer ray can hit and that take a press.
+    void ListTargets(std::ostream& to) const {
+        std::vector<std::pair<float, std::string>> targets;
+        for (GameObject* go : engine_->activeScene().AllObjects()) {
+            if (!go->activeInHierarchy() || go->layer == Physics::IgnoreRaycastLayer || !TakesPress(go)) continue;
+            const Collider* collider = go->GetComponent<Collider>();
+            const Graphic* graphic = go->GetComponent<Graphic>();
+            const bool hittable = (collider && collider->isActive()) ||
+                                  (graphic && graphic->isActiveAndEnabled() && graphic->raycastTarget);
+            if (hittable) targets.emplace_back(DistanceFromPlayer(go), PathOf(go));
+        }
+        std::sort(targets.begin(), targets.end());
+        if (targets.empty()) {
+            to << "Nothing can be clicked now.\n";
+            return;
+        }
+        to << "Can be clicked now (distance from the player; most things take a press within "
+           << FormatDistance(kPressReach) << "):\n";
+        for (const auto& [distance, path] : targets) {
+            std::string shown = FormatDistance(distance);
+            to << std::string(shown.size() < 7 ? 7 - shown.size() : 0, ' ') << shown << "  " << OneLine(path) << '\n';
+        }
+    }
+
+private:
+    static bool TakesPress(GameObject* go) {
+        return ExecuteEvents::GetEventHandler(go, EventTriggerType::PointerDown) ||
+               ExecuteEvents::GetEventHandler(go, EventTriggerType::PointerClick);
+    }
+    // The name `aim` takes: the path from the scene's root.
+    static std::string PathOf(const GameObject* go) {
+        std::string path = go->name;
+        for (const Transform* t = go->transform()->parent(); t; t = t->parent()) path = t->gameObject()->name + "/" + path;
+        return path;
+    }
+    // From the player rig, as the objects measure their reach.
+    static float DistanceFromPlayer(GameObject* go) {
+        GameObject* rig = GameObject::FindWithTag("Player");
+        return rig ? Distance(AimPoint(go), rig->transform()->position()) : 0.0f;
+    }
+    static std::string FormatDistance(float d) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(d));
+        return buf;
+    }
+
     void Line(const std::string& text) {
+        ++linesSaid_;
         const double t = Engine::HasCurrent() ? Engine::Current().time() : endTime_;
         out_ << TimeStamp(t) << OneLine(text) << '\n';
         out_.flush();
@@ -371,6 +462,7 @@ private:
     bool over_ = false;
     double endTime_ = 0.0;
     int warnings_ = 0, errors_ = 0;
+    long long linesSaid_ = 0;
     std::string lastError_;
 };
 
@@ -389,6 +481,15 @@ std::vector<cli::OptionSpec> PlayOptionSpecs() {
     }
     specs.push_back({"help", "", "show this help"});
     return specs;
+}
+
+// A line of the prompt as one of its own commands ("help", "list"): the
+// line in lower case without outer blanks.
+std::string PromptCommand(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return "";
+    const std::size_t last = line.find_last_not_of(" \t\r");
+    return Lower(line.substr(first, last - first + 1));
 }
 
 // The whole file, or false with the system's reason (a folder gives "Is a directory").
@@ -422,15 +523,8 @@ fs::path WalkthroughPath(const std::string& scene) {
     return Content::Root() / "walkthroughs" / (Lower(scene) + ".txt");
 }
 
-std::string PlayHelp() {
-    return "Usage: keld play [options]\n"
-           "Plays a content scene without a headset: the commands of a walkthrough (the scene's own,\n"
-           "content/walkthroughs/<scene>.txt, unless --script is given) or of a person at a prompt\n"
-           "drive the headset, and a transcript of what the player sees is printed, stamped with game\n"
-           "time. The same script, seed and starting data give the same transcript.\n"
-           "\n"
-           "Commands, one a line ('#' starts a comment):\n"
-           "  aim head NAME        look at the object NAME (a name or a path \"Parent/Child\")\n"
+std::string CommandsHelp() {
+    return "  aim head NAME        look at the object NAME (a name or a path \"Parent/Child\")\n"
            "  aim remote NAME      connect a remote and point it at NAME; the pointer then comes from it\n"
            "  press BUTTON         BUTTON: trigger (the remote's click) or one (the headset's click)\n"
            "  release BUTTON\n"
@@ -441,6 +535,20 @@ std::string PlayHelp() {
            "  pause | resume       pause and resume the application (no frames run while paused)\n"
            "  quit                 quit the application and end the play\n"
            "Every command but wait, pause, resume and quit runs one frame, in which the game sees it.\n"
+           "At the prompt only:\n"
+           "  help                 these commands\n"
+           "  list                 what can be clicked now: active objects that take a press, nearest first\n";
+}
+
+std::string PlayHelp() {
+    return "Usage: keld play [options]\n"
+           "Plays a content scene without a headset: the commands of a walkthrough (the scene's own,\n"
+           "content/walkthroughs/<scene>.txt, unless --script is given) or of a person at a prompt\n"
+           "drive the headset, and a transcript of what the player sees is printed, stamped with game\n"
+           "time. The same script, seed and starting data give the same transcript.\n"
+           "\n"
+           "Commands, one a line ('#' starts a comment):\n" +
+           CommandsHelp() +
            "\n"
            "Options:\n" +
            cli::OptionsHelp(PlayOptionSpecs()) +
@@ -549,16 +657,26 @@ int Play(const PlayOptions& options, std::istream& in, std::ostream& out, std::o
                 }
             }
         } else {
-            err << "Commands as in a walkthrough (see 'keld play --help'); 'quit' or the end of input ends.\n";
+            err << "Commands as in a walkthrough; 'help' lists them, 'list' what can be clicked now; 'quit' or "
+                   "the end of input ends.\n";
+            LineReader reader(in, err);
             int number = 0;
             std::string text;
             while (!session.over() && !Interrupted()) {
-                err << "> " << std::flush;
-                if (!std::getline(in, text)) {
+                if (!reader.Read("> ", text)) {
                     err << '\n';
                     break;
                 }
                 ++number;
+                const std::string command = PromptCommand(text);
+                if (command == "help") {
+                    err << CommandsHelp();
+                    continue;
+                }
+                if (command == "list") {
+                    session.ListTargets(err);
+                    continue;
+                }
                 std::optional<PlayStep> step;
                 if (!ParsePlayLine(text, number, step, error) || (step && !session.Run(*step, error)))
                     err << "<stdin>:" << number << ": " << OneLine(error) << '\n';

@@ -24,6 +24,8 @@ struct PlayOptions {
 std::filesystem::path WalkthroughPath(const std::string& scene);
 
 std::string PlayHelp();
+// The commands, one a line, as `help` shows them at the prompt.
+std::string CommandsHelp();
 // `args` are the words after "play"; the prompt reads standard input. Returns the exit code.
 int PlayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // The same, reading the prompt's commands from `in`.

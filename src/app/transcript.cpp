@@ -5,9 +5,11 @@
 
 #include "frame/game_controller.h"
 #include "frame/vr_camera_fade.h"
+#include "frame/vr_waypoint1.h"
 #include "platform/engine.h"
 #include "platform/headset.h"
 #include "platform/log.h"
+#include "platform/preferences.h"
 #include "platform/registry.h"
 #include "platform/save_file.h"
 #include "platform/ui.h"
@@ -33,7 +35,8 @@ std::string Quote(const std::string& text) { return "\"" + OneLine(text) + "\"";
 std::string TextOf(const Ref<Text>& text) { return text ? text->text : std::string(); }
 
 constexpr const char* kDeathPrefix = "You Died!\n";
-constexpr double kSearchInterval = 1.0;  // seconds of game time between searches for missing components
+constexpr double kSearchInterval = 1.0;
+constexpr float kArrivedWithin = 0.05f;  // how near a waypoint's place the rig stands after a move to it  // seconds of game time between searches for missing components
 
 }  // namespace
 
@@ -193,6 +196,7 @@ void Transcript::PollBag(bool justLoaded) {
                                item.hasItem, item.numberOfItems});
     now.open = bag->inventoryOpen;
     now.hand = bag->SelectedItem();
+    now.moving = bag->playerMoving;
 
     if (!bagState_) {
         if (justLoaded) {
@@ -217,9 +221,32 @@ void Transcript::PollBag(bool justLoaded) {
             Say("Bag: " + e.name + (e.held ? " held" : " no longer held") + " (" + std::to_string(e.count) + ")");
         }
     }
+    if (now.moving != was.moving) SayMove(now.moving);
     if (now.open != was.open) Say(now.open ? "Bag opened" : "Bag closed");
     if (now.hand != was.hand) Say("Hand: " + (now.hand.empty() ? std::string("empty") : now.hand));
     bagState_ = std::move(now);
+}
+
+void Transcript::SayMove(bool started) {
+    const std::string kind = PlayerPrefs::GetString("teleport") == "true" ? "Jump" : "Glide";
+    if (started) {
+        Say(kind + " started");
+        return;
+    }
+    // The move ends with the rig on the waypoint's own place for it.
+    GameObject* rig = GameObject::FindWithTag("Player");
+    const VRWaypoint1* at = nullptr;
+    float nearest = 0.0f;
+    if (rig) {
+        for (const VRWaypoint1* w : FindObjectsOfType<VRWaypoint1>(true)) {
+            const float d = Distance(w->transform()->position() + w->playerOffset, rig->transform()->position());
+            if (!at || d < nearest) {
+                at = w;
+                nearest = d;
+            }
+        }
+    }
+    Say(kind + (at && nearest < kArrivedWithin ? " arrived at " + at->gameObject()->name : " ended"));
 }
 
 void Transcript::PollHint() {

@@ -8,6 +8,7 @@
 //   Bag holds: Coins 35, Key 1        what the bag holds right after a load, when anything
 //   Bag: Key +1 (now 1)               an entry's count changed (or "Bag: Key held", "no longer held")
 //   Bag opened / Bag closed
+//   Glide started / Glide arrived at WaypointFountain   a move between waypoints (a "Jump" in teleport mode)
 //   Hand: Key / Hand: empty           the icon taken into the hand
 //   Hint "Title": "Description"       the hint panel went up or changed (Hint "text" without a title)
 //   Hint hidden
@@ -80,6 +81,7 @@ private:
         std::vector<BagEntry> entries;
         bool open = false;
         std::string hand;
+        bool moving = false;  // the player travels between waypoints
     };
     struct HintState {
         bool shown = false;
@@ -101,6 +103,7 @@ private:
     void PollSaves();
     void PollDeath();
     void PollBag(bool justLoaded);
+    void SayMove(bool started);
     void PollHint();
     void PollQuests();
     void PollHeadset();

@@ -148,6 +148,9 @@ TEST_F(WalkthroughQuarnelTest, TheBundledWalkthroughPlaysThePuzzleChainToItsEnd)
         "Quest completed: Firewood",
         "Bag: EmptyBottle +1 (now 1)",
         "Quest opened: Fresh water",
+        // The walk to the fountain.
+        "Glide started",
+        "Glide arrived at WaypointFountain",
         // The bottle is filled at the fountain.
         "Bag opened",
         "Hand: EmptyBottle",
@@ -168,6 +171,8 @@ TEST_F(WalkthroughQuarnelTest, TheBundledWalkthroughPlaysThePuzzleChainToItsEnd)
         "Quest completed: The glowing key",
         "Quest opened: The locked chest",
         // The key opens the chest; what lies inside is taken.
+        "Glide started",
+        "Glide arrived at WaypointChest",
         "Hand: Key",
         "Bag: Key -1 (now 0)",
         "Trigger ChestOpened",
@@ -175,6 +180,8 @@ TEST_F(WalkthroughQuarnelTest, TheBundledWalkthroughPlaysThePuzzleChainToItsEnd)
         "Message \"There is something inside!\"",
         "Bag: Coins +1 (now 6)",
         // The water cools the stones and the rope under them is taken.
+        "Glide started",
+        "Glide arrived at WaypointStones",
         "Hand: WaterBottle",
         "Bag: EmptyBottle +1 (now 1)",
         "Bag: WaterBottle -1 (now 0)",

@@ -223,4 +223,49 @@ TEST_F(PlayBinary, ASignalEndsThePlayAsAQuitWould) {
     }
 }
 
+// At the prompt: the commands, what can be clicked, the moves, and why a
+// press did nothing.
+TEST_F(PlayBinary, ThePromptListsWhatCanBeClickedAndSaysWhyAPressDidNothing) {
+    const Result r = Keld({"play", "--interactive"}, "help\nwait 3\nlist\n"
+                                                     "aim head FountainArea/Chest\nclick one\n"  // 20 units away
+                                                     "aim head Waypoints\nclick one\n"           // the bare ground
+                                                     "click trigger\n"                          // no remote
+                                                     "aim head Waypoints/WaypointFountain\nclick one\nwait 10\n"
+                                                     "LIST\nquit\n");
+    ASSERT_EQ(r.exit, 0) << r.err;
+    // help and list answer on standard error, with the prompt; the transcript has no line of theirs.
+    for (const char* line : {"  aim head NAME ", "  list    ", "  help    "})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << " in\n" << r.err;
+    const std::size_t listed = r.err.find("Can be clicked now (distance from the player");
+    ASSERT_NE(listed, std::string::npos) << r.err;
+    for (const char* line : {"    3.4  WoodPile/PieceOfWood\n", "    8.1  Waypoints/WaypointFountain\n",
+                             "   20.6  FountainArea/Chest\n"})
+        EXPECT_NE(r.err.find(line, listed), std::string::npos) << line << " in\n" << r.err;
+    // After the glide the fountain's neighbours can be clicked, the fountain's waypoint no more.
+    const std::size_t again = r.err.find("Can be clicked now", listed + 1);
+    ASSERT_NE(again, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("  Waypoints/WaypointChest\n", again), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("  Waypoints/WaypointFountain\n", again), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("> help"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("> list"), std::string::npos) << r.out;
+
+    const std::vector<std::string> transcript = {
+        "] > click one\n",
+        "] Press did nothing: 'FountainArea/Chest' is out of reach (20.6 from the player; a press reaches 10.0)\n",
+        "] > click one\n", "] Press did nothing: nothing under the pointer\n",
+        "] > click trigger\n", "] Press did nothing: the pointer clicks with 'one' now\n",
+        "] Glide started\n", "] Glide arrived at WaypointFountain\n"};
+    std::size_t at = 0;
+    for (const std::string& line : transcript) {
+        const std::size_t found = r.out.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << " after " << at << " in\n" << r.out;
+        if (found != std::string::npos) at = found + line.size();
+    }
+    // A press that did something (the glide's) is not explained.
+    std::size_t explained = 0;
+    for (std::size_t i = r.out.find("Press did nothing"); i != std::string::npos; i = r.out.find("Press did nothing", i + 1))
+        ++explained;
+    EXPECT_EQ(explained, 3u) << r.out;
+}
+
 }  // namespace

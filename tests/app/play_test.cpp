@@ -6,6 +6,7 @@
 #include "app/play_fixture.h"
 #include "app/play_script.h"
 #include "platform/engine.h"
+#include "platform/pointer_events.h"
 #include "platform/registry.h"
 #include "progress/inventory/hint_object.h"
 #include "progress/inventory/inventory_controller.h"
@@ -28,6 +29,15 @@ KELD_REGISTER(PlayTestGift, Behaviour)
     .Field("title", &PlayTestGift::title)
     .Field("description", &PlayTestGift::description)
     .Method("Give", &PlayTestGift::Give);
+
+// Switches the pointer's event system off, as the game does behind a teleport's fade.
+class PlayTestSwitch : public Behaviour {
+public:
+    void Off() {
+        if (EventSystem* events = EventSystem::current()) events->SetEnabled(false);
+    }
+};
+KELD_REGISTER(PlayTestSwitch, Behaviour).Method("Off", &PlayTestSwitch::Off);
 
 // Glides its object along at a steady velocity.
 class PlayTestDrift : public Behaviour {
@@ -218,6 +228,31 @@ TEST_F(PlayLevel, AtThePromptABadLineIsReportedAndThePlayGoesOn) {
     ASSERT_EQ(quit.exit, 0);
     EXPECT_TRUE(quit.Has("[  0.000] Application quit")) << quit.out;
     EXPECT_EQ(quit.Find("> wait 1"), -1) << quit.out;
+}
+
+// A switch above the signpost turns the event system off; the presses
+// after it reach nothing, and the prompt says so. A walkthrough says nothing.
+TEST_F(PlayLevel, AtThePromptAPressWhileInputIsBlockedIsExplained) {
+    std::string scene = test::kPlayTestScene;
+    scene.insert(scene.rfind(']'), R"(,
+  {"name": "Switch", "position": [0, 3.6, 5], "components": [
+      {"type": "BoxCollider", "fields": {"size": [1, 1, 0.2]}},
+      {"type": "PlayTestSwitch"},
+      {"type": "EventTrigger", "fields": {"triggers": [{"eventID": 2, "callback": [
+          {"target": "Switch", "component": "PlayTestSwitch", "method": "Off"}]}]}}]})");
+    Write(dir / "content" / "scenes" / "SwitchTest.json", scene);
+    const std::string walk = "wait 1\naim head Switch\nclick one\naim head Signpost\nclick one\n";
+    const PlayResult r = Play({"--scene", "SwitchTest", "--interactive"}, walk);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const int blocked = r.Find("Press did nothing: input is blocked (no event system takes the pointer)");
+    ASSERT_GE(blocked, 0) << r.out;
+    EXPECT_EQ(r.lines[static_cast<std::size_t>(blocked) - 1].substr(10), "> click one") << r.out;
+    EXPECT_GT(blocked, r.Find("> aim head Signpost")) << "the switch's own press is not explained\n" << r.out;
+    EXPECT_EQ(r.Find("Message \"Welcome to the test level\""), -1) << r.out;
+
+    const PlayResult walked = Play({"--scene", "SwitchTest", "--script", Script("walk.txt", walk)});
+    ASSERT_EQ(walked.exit, 0) << walked.err;
+    EXPECT_EQ(walked.out.find("Press did nothing"), std::string::npos) << walked.out;
 }
 
 TEST_F(PlayLevel, AHeldPadTurnsTheRigAndAimingAllowsForTheTurn) {
