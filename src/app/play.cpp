@@ -206,6 +206,30 @@ public:
                 headset.Release(step.button);
                 Frames(1);
                 return true;
+            case PlayVerb::Drag:
+                return Drag(step, echo, error);
+            case PlayVerb::Stick:
+                Line(echo);
+                headset.SetStick(Vector2(step.x, step.y));
+                Frames(1);
+                return true;
+            case PlayVerb::Touch:
+                Line(echo);
+                touch_ = Vector2(step.x, step.y);
+                touching_ = true;
+                headset.Touch(touch_);
+                Frames(1);
+                return true;
+            case PlayVerb::Lift:
+                Line(echo);
+                touching_ = false;
+                headset.Lift();
+                Frames(1);
+                return true;
+            case PlayVerb::Swipe:
+                Line(echo);
+                Swipe(step);
+                return true;
             case PlayVerb::Wait:
                 Line(echo);
                 Frames(FramesFor(step.seconds));
@@ -395,7 +419,22 @@ private:
         over_ = true;
     }
 
+    // Where the head or the remote must be to aim at an object: the head's
+    // local rotation, or the remote's local position and rotation.
+    struct AimPose {
+        bool remote = false;
+        Vector3 position{0.0f};
+        Quaternion rotation = kIdentityRotation;
+    };
+
     bool Aim(bool remote, const std::string& name, std::string& error) {
+        AimPose pose;
+        if (!FindAim(remote, name, pose, error)) return false;
+        Apply(pose);
+        return true;
+    }
+
+    bool FindAim(bool remote, const std::string& name, AimPose& pose, std::string& error) {
         GameObject* target = GameObject::Find(name);
         if (!target) {
             error = "there is no active object '" + name + "' in scene '" + engine_->activeScene().name() + "'";
@@ -408,7 +447,7 @@ private:
         }
         const Vector3 point = AimPoint(target);
         Transform* eye = pointer->rayTransform.get();
-        HeadsetScript& headset = Headset::Script();
+        pose.remote = remote;
 
         if (!remote) {
             if (!eye) {
@@ -422,11 +461,8 @@ private:
             }
             Transform* parent = eye->parent();
             const Quaternion world = LookRotation(direction);
-            const Quaternion local = parent ? Inverse(parent->rotation()) * world : world;
-            // The head stays where the camera is and turns; a camera that no
-            // head driver moves is turned here, as the headset's tracking would.
-            headset.SetHeadPose(eye->localPosition, local);
-            eye->localRotation = local;
+            pose.position = eye->localPosition;
+            pose.rotation = parent ? Inverse(parent->rotation()) * world : world;
             return true;
         }
 
@@ -441,15 +477,85 @@ private:
         // The remote is held where the camera is, in the tracking space.
         const Vector3 from = eye ? eye->position() : space->position();
         const glm::mat4 toLocal = glm::inverse(space->localToWorldMatrix());
-        const Vector3 localFrom = Vector3(toLocal * glm::vec4(from, 1.0f));
         const Vector3 localDirection = Vector3(toLocal * glm::vec4(point - from, 0.0f));
         if (Magnitude(localDirection) < 1e-5f) {
             error = "'" + name + "' is where the remote is; there is no way to point at it";
             return false;
         }
-        headset.Connect(kRemote);
-        headset.SetRemotePose(kRemote, localFrom, LookRotation(localDirection));
+        pose.position = Vector3(toLocal * glm::vec4(from, 1.0f));
+        pose.rotation = LookRotation(localDirection);
         return true;
+    }
+
+    void Apply(const AimPose& pose) {
+        HeadsetScript& headset = Headset::Script();
+        if (pose.remote) {
+            headset.Connect(kRemote);
+            headset.SetRemotePose(kRemote, pose.position, pose.rotation);
+            return;
+        }
+        // The head stays where the camera is and turns; a camera that no
+        // head driver moves is turned here, as the headset's tracking would.
+        headset.SetHeadPose(pose.position, pose.rotation);
+        if (PointerRayModule* pointer = FindObjectOfType<PointerRayModule>(true); pointer && pointer->rayTransform)
+            pointer->rayTransform->localRotation = pose.rotation;
+    }
+
+    // Presses the clicking button where the pointer aims, turns the pointer
+    // (the remote once one is connected, else the head) to `name` in even
+    // steps a frame, and releases there.
+    bool Drag(const PlayStep& step, const std::string& echo, std::string& error) {
+        PointerRayModule* pointer = FindObjectOfType<PointerRayModule>(true);
+        const bool remote = pointer && pointer->trackingSpace &&
+                            HasAny(HeadsetInput::GetConnectedControllers() & HeadsetController::Remotes);
+        AimPose to;
+        if (!FindAim(remote, step.object, to, error)) return false;
+        AimPose from = to;
+        if (remote) {
+            from.position = HeadsetInput::GetLocalControllerPosition(kRemote);
+            from.rotation = HeadsetInput::GetLocalControllerRotation(kRemote);
+        } else {
+            from.rotation = pointer->rayTransform->localRotation;
+        }
+        Line(echo);
+        HeadsetScript& headset = Headset::Script();
+        const HeadsetButton button = remote ? HeadsetButton::Trigger : HeadsetButton::One;
+        headset.Press(button);
+        Frames(1);
+        const long long steps = std::max<long long>(1, FramesFor(step.seconds));
+        for (long long i = 1; i <= steps && !over_; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            AimPose at = to;
+            at.position = Lerp(from.position, to.position, t);
+            at.rotation = Slerp(from.rotation, to.rotation, t);
+            Apply(at);
+            Frames(1);
+        }
+        headset.Release(button);
+        Frames(1);
+        return true;
+    }
+
+    // Moves the finger on the touch pad by (dx, dy) in even steps a frame,
+    // from where it is (putting it down at 0 0 first when it is off), then lifts it.
+    void Swipe(const PlayStep& step) {
+        HeadsetScript& headset = Headset::Script();
+        if (!touching_) {
+            touch_ = Vector2(0.0f);
+            headset.Touch(touch_);
+            Frames(1);
+        }
+        const Vector2 from = touch_;
+        const long long steps = std::max<long long>(1, FramesFor(step.seconds));
+        for (long long i = 1; i <= steps && !over_; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            touch_ = from + Vector2(step.x, step.y) * t;
+            headset.Touch(touch_);
+            Frames(1);
+        }
+        headset.Lift();
+        touching_ = false;
+        Frames(1);
     }
 
     const PlayOptions& options_;
@@ -457,6 +563,8 @@ private:
     Transcript transcript_;
     std::unique_ptr<Engine> engine_;
     float dt_ = 1.0f / 72.0f;
+    bool touching_ = false;  // a finger is on the touch pad, at touch_
+    Vector2 touch_{0.0f};
     long long frames_ = 0;
     bool paused_ = false;
     bool over_ = false;
@@ -530,6 +638,11 @@ std::string CommandsHelp() {
            "  release BUTTON\n"
            "  click BUTTON         press and release in one frame\n"
            "  hold left S          hold the pad left (or right) for S seconds\n"
+           "  drag NAME [S]        press, turn the pointer to NAME over S seconds (0.5), release\n"
+           "  stick X Y            set the second stick (each axis -1 to 1; it stays until set again)\n"
+           "  touch X Y            put the finger on the touch pad at X Y, or move it there\n"
+           "  lift                 take the finger off the touch pad\n"
+           "  swipe DX DY [S]      move the finger by DX DY over S seconds (0.25), then lift it\n"
            "  wait S               let S seconds of game time pass\n"
            "  headset off | on     take the headset off, put it back on\n"
            "  pause | resume       pause and resume the application (no frames run while paused)\n"

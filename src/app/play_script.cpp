@@ -52,6 +52,50 @@ bool ReadSeconds(std::string_view word, double& out, std::string& error) {
     return true;
 }
 
+bool ReadNumber(std::string_view word, float& out) {
+    double v = 0.0;
+    const char* end = word.data() + word.size();
+    const auto r = std::from_chars(word.data(), end, v);
+    if (word.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(v) || std::fabs(v) > 1e6) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+// Two numbers X Y, then (when `seconds` is given) an optional number of seconds.
+bool ReadPair(const std::string& verb, std::string_view rest, float& x, float& y, double* seconds, std::string& error) {
+    const std::string_view given = rest;
+    if (!ReadNumber(NextWord(rest), x) || !ReadNumber(NextWord(rest), y)) {
+        error = verb + " needs two numbers X Y" + (given.empty() ? "" : ", not " + Quoted(given));
+        return false;
+    }
+    if (seconds && !rest.empty()) {
+        if (!ReadSeconds(NextWord(rest), *seconds, error)) return false;
+        if (*seconds <= 0.0) {
+            error = verb + " needs more than 0 seconds";
+            return false;
+        }
+    }
+    if (!rest.empty()) {
+        error = verb + " takes " + (seconds ? "two numbers and seconds" : "two numbers") + ", not also " + Quoted(rest);
+        return false;
+    }
+    return true;
+}
+
+// The last word when it is a number of seconds (split off `rest`); NAME keeps the rest.
+void SplitSeconds(std::string_view& rest, double& seconds, bool& given) {
+    given = false;
+    const std::size_t blank = rest.find_last_of(" \t");
+    if (blank == std::string_view::npos) return;
+    const std::string_view last = rest.substr(blank + 1);
+    double v = 0.0;
+    const auto r = std::from_chars(last.data(), last.data() + last.size(), v);
+    if (r.ec != std::errc() || r.ptr != last.data() + last.size()) return;  // part of the name
+    seconds = v;
+    given = true;
+    rest = Trim(rest.substr(0, blank));
+}
+
 bool ReadButton(const std::string& verb, std::string_view rest, HeadsetButton& out, std::string& error) {
     const std::string_view word = NextWord(rest);
     const std::string name = Lower(word);
@@ -121,6 +165,37 @@ bool ParsePlayLine(std::string_view line, int lineNumber, std::optional<PlayStep
         }
         s.verb = PlayVerb::Hold;
         s.button = side == "left" ? HeadsetButton::PadLeft : HeadsetButton::PadRight;
+    } else if (verb == "drag") {
+        s.seconds = kDragSeconds;
+        bool given = false;
+        SplitSeconds(rest, s.seconds, given);
+        if (rest.empty()) {
+            error = "drag needs the name of an object";
+            return false;
+        }
+        if (given && (!std::isfinite(s.seconds) || s.seconds <= 0.0 || s.seconds > kMaxStepSeconds)) {
+            error = "drag needs more than 0 seconds, up to " + std::to_string(static_cast<long long>(kMaxStepSeconds));
+            return false;
+        }
+        s.verb = PlayVerb::Drag;
+        s.object = std::string(rest);
+    } else if (verb == "stick" || verb == "touch") {
+        if (!ReadPair(verb, rest, s.x, s.y, nullptr, error)) return false;
+        if (verb == "stick" && (std::fabs(s.x) > 1.0f || std::fabs(s.y) > 1.0f)) {
+            error = "stick needs two numbers from -1 to 1";
+            return false;
+        }
+        s.verb = verb == "stick" ? PlayVerb::Stick : PlayVerb::Touch;
+    } else if (verb == "lift") {
+        if (!rest.empty()) {
+            error = "lift takes nothing more, not " + Quoted(rest);
+            return false;
+        }
+        s.verb = PlayVerb::Lift;
+    } else if (verb == "swipe") {
+        s.seconds = kSwipeSeconds;
+        if (!ReadPair(verb, rest, s.x, s.y, &s.seconds, error)) return false;
+        s.verb = PlayVerb::Swipe;
     } else if (verb == "wait") {
         const std::string_view number = NextWord(rest);
         if (number.empty()) {
@@ -149,7 +224,7 @@ bool ParsePlayLine(std::string_view line, int lineNumber, std::optional<PlayStep
         s.verb = verb == "pause" ? PlayVerb::Pause : verb == "resume" ? PlayVerb::Resume : PlayVerb::Quit;
     } else {
         error = "unknown command " + Quoted(s.text.substr(0, verb.size())) +
-                " (aim, press, release, click, hold, wait, headset, pause, resume, quit)";
+                " (aim, press, release, click, hold, drag, stick, touch, lift, swipe, wait, headset, pause, resume, quit)";
         return false;
     }
     step = std::move(s);

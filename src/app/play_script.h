@@ -8,6 +8,13 @@
 //   release BUTTON
 //   click BUTTON         press and release, seen in the same frame
 //   hold left S          hold the pad left (or `right`) for S seconds
+//   drag NAME [S]        press the clicking button, turn the pointer to NAME
+//                        over S seconds (0.5 unless given), release
+//   stick X Y            set the second stick's axes (each -1 to 1); they stay
+//   touch X Y            put the finger on the touch pad at X Y (or move it there)
+//   lift                 take the finger off the touch pad
+//   swipe DX DY [S]      move the finger by DX DY over S seconds (0.25 unless
+//                        given), from where it is (0 0 when it is off), then lift it
 //   wait S               let S seconds of game time pass
 //   headset off | on     take the headset off, put it back on
 //   pause | resume       the application is paused, resumed
@@ -25,16 +32,39 @@
 
 namespace keld::app {
 
-enum class PlayVerb { AimHead, AimRemote, Press, Release, Click, Hold, Wait, HeadsetOff, HeadsetOn, Pause, Resume, Quit };
+enum class PlayVerb {
+    AimHead,
+    AimRemote,
+    Press,
+    Release,
+    Click,
+    Hold,
+    Drag,
+    Stick,
+    Touch,
+    Lift,
+    Swipe,
+    Wait,
+    HeadsetOff,
+    HeadsetOn,
+    Pause,
+    Resume,
+    Quit,
+};
 
 struct PlayStep {
     PlayVerb verb = PlayVerb::Wait;
     int line = 0;                                   // 1-based line of the script
     std::string text;                               // the command as written, without comment and outer blanks
-    std::string object;                             // aim: the object's name or path
+    std::string object;                             // aim, drag: the object's name or path
     HeadsetButton button = HeadsetButton::None;     // press, release, click, hold
-    double seconds = 0.0;                           // wait, hold
+    double seconds = 0.0;                           // wait, hold, drag, swipe
+    float x = 0.0f, y = 0.0f;                       // stick, touch, swipe
 };
+
+// How long a drag or a swipe takes unless the line says.
+constexpr double kDragSeconds = 0.5;
+constexpr double kSwipeSeconds = 0.25;
 
 // The longest wait or hold one command may ask for.
 constexpr double kMaxStepSeconds = 86400.0;

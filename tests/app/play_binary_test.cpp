@@ -51,8 +51,8 @@ TEST_F(PlayBinary, ABadScriptLineIsReportedWithItsLineAndExitTwo) {
     const Result r = Keld({"play", "--scene", "FrameDemo", "--script", script});
     EXPECT_EQ(r.exit, 2);
     EXPECT_EQ(r.err, script +
-                         ":3: unknown command 'look' (aim, press, release, click, hold, wait, headset, pause, "
-                         "resume, quit)\n");
+                         ":3: unknown command 'look' (aim, press, release, click, hold, drag, stick, "
+                         "touch, lift, swipe, wait, headset, pause, resume, quit)\n");
     EXPECT_EQ(r.out, "");
 
     const Result missing = Keld({"play", "--scene", "FrameDemo", "--script", (dir / "none.txt").string()});

@@ -59,6 +59,37 @@ TEST(PlayScript, ReadsEveryCommandForm) {
     }
 }
 
+TEST(PlayScript, ReadsThePointerMotionCommands) {
+    struct Motion {
+        const char* line;
+        PlayVerb verb;
+        const char* object;
+        float x, y;
+        double seconds;
+    };
+    const Motion cases[] = {
+        {"drag Slider", PlayVerb::Drag, "Slider", 0, 0, kDragSeconds},
+        {"drag Panel/Slider Knob 1.5", PlayVerb::Drag, "Panel/Slider Knob", 0, 0, 1.5},
+        {"drag Rune#2", PlayVerb::Drag, "Rune#2", 0, 0, kDragSeconds},
+        {"stick -0.5 1", PlayVerb::Stick, "", -0.5f, 1.0f, 0},
+        {"touch 3 -4.25", PlayVerb::Touch, "", 3.0f, -4.25f, 0},
+        {"LIFT", PlayVerb::Lift, "", 0, 0, 0},
+        {"swipe 2.5 0", PlayVerb::Swipe, "", 2.5f, 0.0f, kSwipeSeconds},
+        {"swipe 0 -3 1", PlayVerb::Swipe, "", 0.0f, -3.0f, 1.0},
+    };
+    for (const Motion& c : cases) {
+        std::optional<PlayStep> step;
+        std::string error;
+        ASSERT_TRUE(ParsePlayLine(c.line, 1, step, error)) << c.line << ": " << error;
+        ASSERT_TRUE(step) << c.line;
+        EXPECT_EQ(step->verb, c.verb) << c.line;
+        EXPECT_EQ(step->object, c.object) << c.line;
+        EXPECT_EQ(step->x, c.x) << c.line;
+        EXPECT_EQ(step->y, c.y) << c.line;
+        EXPECT_DOUBLE_EQ(step->seconds, c.seconds) << c.line;
+    }
+}
+
 TEST(PlayScript, BlankAndCommentLinesAreNoCommands) {
     for (const char* line : {"", "   ", "\t\r", "# a comment", "   # indented comment", "#wait 3"}) {
         std::optional<PlayStep> step;
@@ -75,8 +106,8 @@ struct BadLine {
 
 TEST(PlayScript, RefusesBadLinesWithAReason) {
     const BadLine cases[] = {
-        {"jump", "unknown command 'jump' (aim, press, release, click, hold, wait, headset, pause, resume, quit)"},
-        {"Jump high", "unknown command 'Jump' (aim, press, release, click, hold, wait, headset, pause, resume, quit)"},
+        {"jump", "unknown command 'jump' (aim, press, release, click, hold, drag, stick, touch, lift, swipe, wait, headset, pause, resume, quit)"},
+        {"Jump high", "unknown command 'Jump' (aim, press, release, click, hold, drag, stick, touch, lift, swipe, wait, headset, pause, resume, quit)"},
         {"aim", "aim needs 'head' or 'remote'"},
         {"aim hand Signpost", "aim needs 'head' or 'remote', not 'hand'"},
         {"aim head", "aim head needs the name of an object"},
@@ -103,6 +134,19 @@ TEST(PlayScript, RefusesBadLinesWithAReason) {
         {"headset off now", "headset needs 'off' or 'on', not 'off now'"},
         {"pause now", "pause takes nothing more, not 'now'"},
         {"quit 0", "quit takes nothing more, not '0'"},
+        {"drag", "drag needs the name of an object"},
+        {"drag Slider 0", "drag needs more than 0 seconds, up to 86400"},
+        {"drag Slider -1", "drag needs more than 0 seconds, up to 86400"},
+        {"stick", "stick needs two numbers X Y"},
+        {"stick 0.5", "stick needs two numbers X Y, not '0.5'"},
+        {"stick 0 2", "stick needs two numbers from -1 to 1"},
+        {"stick 0 0 0", "stick takes two numbers, not also '0'"},
+        {"touch left up", "touch needs two numbers X Y, not 'left up'"},
+        {"touch 1 nan", "touch needs two numbers X Y, not '1 nan'"},
+        {"lift now", "lift takes nothing more, not 'now'"},
+        {"swipe 2", "swipe needs two numbers X Y, not '2'"},
+        {"swipe 2 0 0", "swipe needs more than 0 seconds"},
+        {"swipe 2 0 1 1", "swipe takes two numbers and seconds, not also '1'"},
     };
     for (const BadLine& c : cases) {
         std::optional<PlayStep> step;

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/play_fixture.h"
 #include "app/play_script.h"
+#include "frame/game_controller.h"
 #include "platform/engine.h"
 #include "platform/pointer_events.h"
 #include "platform/registry.h"
@@ -46,6 +48,35 @@ public:
     void Update() override { transform()->SetPosition(transform()->position() + velocity * Time::deltaTime()); }
 };
 KELD_REGISTER(PlayTestDrift, Behaviour).Field("velocity", &PlayTestDrift::velocity);
+
+// A slider of the test: a drag shows where across it went from and to (and
+// whether it moved while dragged), a scroll how far it has scrolled in all.
+class PlayTestSlider : public Behaviour, public IBeginDragHandler, public IDragHandler, public IEndDragHandler, public IScrollHandler {
+public:
+    void OnBeginDrag(PointerEventData&) override { moved_ = false; }
+    void OnDrag(PointerEventData& d) override { moved_ |= d.worldDelta.x > 0.0f; }
+    void OnEndDrag(PointerEventData& d) override {
+        Say(std::string(moved_ ? "Slid" : "Jumped") + " from " + Fixed(d.pointerPressRaycast.worldPosition.x) + " to " +
+            Fixed(d.worldPosition.x));
+    }
+    void OnScroll(PointerEventData& d) override {
+        scrolled_ += d.scrollDelta;
+        Say("Scrolled " + Fixed(scrolled_.x) + " " + Fixed(scrolled_.y));
+    }
+
+private:
+    static std::string Fixed(float v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.2f", v);
+        return buf;
+    }
+    static void Say(const std::string& text) {
+        if (auto* hub = FindObjectOfType<GameController>()) hub->ShowMessage(text);
+    }
+    bool moved_ = false;
+    Vector2 scrolled_{0.0f};
+};
+KELD_REGISTER(PlayTestSlider, Behaviour);
 
 namespace {
 
@@ -173,8 +204,8 @@ TEST_F(PlayLevel, ALineThatCannotRunStopsThePlayWithItsLine) {
     const PlayResult r = Play({"--script", path});
     EXPECT_EQ(r.exit, 2);
     EXPECT_EQ(r.err, path +
-                         ":3: unknown command 'jump' (aim, press, release, click, hold, wait, headset, pause, "
-                         "resume, quit)\n");
+                         ":3: unknown command 'jump' (aim, press, release, click, hold, drag, stick, "
+                         "touch, lift, swipe, wait, headset, pause, resume, quit)\n");
     EXPECT_EQ(r.out, "");
 }
 
@@ -267,6 +298,38 @@ click one
     // from the turned rig, it hits the lever.
     EXPECT_EQ(r.Find("Message \"Welcome to the test level\""), -1) << r.out;
     EXPECT_GE(r.Find("Trigger LeverPulled"), 0) << r.out;
+}
+
+// The test level with a slider above the signpost, and a mark 1.5 to its right.
+std::string SliderLevel() {
+    std::string scene = test::kPlayTestScene;
+    const std::size_t end = scene.rfind("]}");
+    scene.insert(end, R"(,
+  {"name": "Slider", "position": [0, 4, 5], "components": [
+      {"type": "BoxCollider", "fields": {"size": [4, 0.5, 0.2]}},
+      {"type": "PlayTestSlider"}]},
+  {"name": "SliderMark", "position": [1.5, 4, 4.9]})");
+    return scene;
+}
+
+TEST_F(PlayLevel, AWalkthroughDragsScrollsAndSwipes) {
+    Write(dir / "content" / "scenes" / "SliderTest.json", SliderLevel());
+    const PlayResult r = Play({"--scene", "SliderTest", "--script", Script("slide.txt", R"(wait 2
+aim head Slider
+drag SliderMark
+stick 0 0.5
+stick 0 0
+touch 0 0
+swipe 0 1.5
+aim remote Slider
+drag SliderMark 0.25
+)")});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const int headDrag = r.Find("Message \"Slid from 0.00 to 1.50\"");
+    EXPECT_GE(headDrag, 0) << r.out;
+    const int scrolled = r.Find("Message \"Scrolled 0.00 2.00\"", headDrag);
+    EXPECT_GT(scrolled, headDrag) << "the stick's half, then the swipe's 1.5\n" << r.out;
+    EXPECT_GT(r.Find("Message \"Slid from 0.00 to 1.50\"", scrolled), scrolled) << "the remote drags too\n" << r.out;
 }
 
 using Walkthrough = test::PlayTest;
