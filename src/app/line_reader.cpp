@@ -26,6 +26,14 @@ LineReader::LineReader(std::istream& in, std::ostream& prompt) : in_(in), prompt
 #endif
 }
 
+bool LineReader::EditingBuiltIn() {
+#ifdef KELD_HAVE_LIBEDIT
+    return true;
+#else
+    return false;
+#endif
+}
+
 LineReader::~LineReader() {
 #ifdef KELD_HAVE_LIBEDIT
     if (editing_) clear_history();

@@ -20,6 +20,8 @@ public:
     // end of the input, or when a signal broke off the reading.
     bool Read(const std::string& text, std::string& line);
     bool editing() const { return editing_; }
+    // Whether this program was built with line editing.
+    static bool EditingBuiltIn();
 
 private:
     std::istream& in_;

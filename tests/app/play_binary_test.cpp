@@ -3,8 +3,13 @@
 // ends on a failing line and on a signal, scripts and data folders it
 // refuses, and the small faults of the transcript, on the demo world.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +18,7 @@
 #include <vector>
 
 #include "app/keld_binary.h"
+#include "app/line_reader.h"
 
 namespace {
 
@@ -266,6 +272,60 @@ TEST_F(PlayBinary, ThePromptListsWhatCanBeClickedAndSaysWhyAPressDidNothing) {
     for (std::size_t i = r.out.find("Press did nothing"); i != std::string::npos; i = r.out.find("Press did nothing", i + 1))
         ++explained;
     EXPECT_EQ(explained, 3u) << r.out;
+}
+
+// At a terminal the prompt edits lines and keeps a history: the up arrow
+// brings back the command before, and the cursor keys move in the line.
+TEST_F(PlayBinary, AtATerminalThePromptHasLineEditingAndAHistory) {
+    if (!keld::app::LineReader::EditingBuiltIn()) GTEST_SKIP() << "built without libedit";
+    int master = -1;
+    const std::string data = (dir / "data").string();
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("KELD_DATA_DIR", data.c_str(), 1);
+        ::execl(KELD_BINARY, KELD_BINARY, "play", "--interactive", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string seen;
+    std::size_t cursor = 0;
+    // Reads what the terminal shows until `text` turns up after what was
+    // waited for before (or 30 s pass).
+    auto readUntil = [&](const std::string& text) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (seen.find(text, cursor) == std::string::npos && std::chrono::steady_clock::now() < end) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            seen.append(buffer, static_cast<std::size_t>(n));
+        }
+        const std::size_t found = seen.find(text, cursor);
+        if (found == std::string::npos) return false;
+        cursor = found + text.size();
+        return true;
+    };
+    auto type = [&](const std::string& keys) {
+        ASSERT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    };
+    ASSERT_TRUE(readUntil("> ")) << testing::PrintToString(seen);
+    type("wait 1\r");
+    ASSERT_TRUE(readUntil("[  0.000] > wait 1")) << testing::PrintToString(seen);
+    ASSERT_TRUE(readUntil("> ")) << testing::PrintToString(seen);
+    type("\x1b[A\r");  // the command before, again
+    ASSERT_TRUE(readUntil("[  1.000] > wait 1")) << testing::PrintToString(seen);
+    ASSERT_TRUE(readUntil("> ")) << testing::PrintToString(seen);
+    type("wit 1\x1b[D\x1b[D\x1b[D\x1b[Da\r");  // "wit 1", four steps left, an "a" put in: "wait 1"
+    ASSERT_TRUE(readUntil("[  2.000] > wait 1")) << testing::PrintToString(seen);
+    ASSERT_TRUE(readUntil("> ")) << testing::PrintToString(seen);
+    type("quit\r");
+    EXPECT_TRUE(readUntil("] Played 'Quarnel' for 3.000 s")) << testing::PrintToString(seen);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(seen.find("unknown command"), std::string::npos) << seen;
 }
 
 }  // namespace
