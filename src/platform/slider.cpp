@@ -40,30 +40,19 @@ void Slider::OnDisable() { dragging_ = false; }
 void Slider::OnPointerDown(PointerEventData& eventData) {
     if (!interactable) return;
     dragging_ = true;
-    pointerId_ = eventData.pointerId;
     DragTo(eventData.pointerCurrentRaycast.worldPosition);
 }
 
 void Slider::OnPointerUp(PointerEventData& /*eventData*/) { dragging_ = false; }
 
-void Slider::Update() {
-    if (!dragging_) return;
-    // Without the module that took the press, the press is over.
-    EventSystem* events = EventSystem::current();
-    auto* module = events ? dynamic_cast<PointerInputModule*>(events->currentInputModule()) : nullptr;
-    if (!module) {
-        dragging_ = false;
-        return;
-    }
-    // Where the pointer's ray crosses the track's plane.
-    const Ray ray = module->GetPointerData(pointerId_).worldRay;
-    const Vector3 normal = transform()->forward();
-    const float denom = Dot(ray.direction, normal);
-    if (std::fabs(denom) < 1e-6f) return;
-    const float d = Dot(transform()->position() - ray.origin, normal) / denom;
-    if (d < 0.0f) return;
-    DragTo(ray.GetPoint(d));
+void Slider::OnInitializePotentialDrag(PointerEventData& eventData) { eventData.useDragThreshold = false; }
+
+void Slider::OnDrag(PointerEventData& eventData) {
+    if (!interactable) return;
+    DragTo(eventData.worldPosition);
 }
+
+void Slider::OnEndDrag(PointerEventData& /*eventData*/) { dragging_ = false; }
 
 KELD_REGISTER(Slider, Behaviour)
     .Field("minValue", &Slider::minValue)

@@ -8,8 +8,9 @@
 // The track runs along the slider's own x axis, `length` units long and
 // centred on its position: the left end is `minValue`, the right end
 // `maxValue`. A press on the slider's collider sets the value at the point
-// hit; while the press is held, every point the pointer reaches on the track
-// sets it again, until the release.
+// hit; a drag that follows sets it at every point the pointer is dragged to
+// (the pointer's drag position, from its first frame on: no threshold), until
+// the release.
 #include "platform/events.h"
 #include "platform/mathf.h"
 #include "platform/pointer_events.h"
@@ -17,7 +18,12 @@
 
 namespace keld {
 
-class Slider : public Behaviour, public IPointerDownHandler, public IPointerUpHandler {
+class Slider : public Behaviour,
+               public IPointerDownHandler,
+               public IPointerUpHandler,
+               public IInitializePotentialDragHandler,
+               public IDragHandler,
+               public IEndDragHandler {
 public:
     float minValue = 0.0f;
     float maxValue = 1.0f;
@@ -42,13 +48,13 @@ public:
     void OnDisable() override;
     void OnPointerDown(PointerEventData& eventData) override;
     void OnPointerUp(PointerEventData& eventData) override;
-    // While pressed: follows the pointer along the track.
-    void Update() override;
+    void OnInitializePotentialDrag(PointerEventData& eventData) override;
+    void OnDrag(PointerEventData& eventData) override;
+    void OnEndDrag(PointerEventData& eventData) override;
 
 private:
     float Clean(float v) const;
     bool dragging_ = false;
-    int pointerId_ = 0;  // the pressing pointer, while dragging
 };
 
 }  // namespace keld
