@@ -55,9 +55,9 @@
 //
 // Switching the event system off (disabling it or deactivating its object)
 // or disabling its module ends the pointer's state at once: every hovered
-// object gets an exit, the pressed object is forgotten (no up, no click), and
-// no events flow until it is back on, when the object under the pointer gets
-// an enter again.
+// object gets an exit, a drag under way gets its end-drag, the pressed object
+// is forgotten (no up, no click), and no events flow until it is back on,
+// when the object under the pointer gets an enter again.
 #include <functional>
 #include <map>
 #include <string>
