@@ -7,11 +7,11 @@ namespace keld {
 
 void ButtonTransitionHelper::FadeTo(Color ColorBlock::*state) {
     if (!button) {
-        LogWarning("ButtonTransitionHelper on " + gameObject()->name + ": no button set");
+        Warn("ButtonTransitionHelper", *this, "no button set");
         return;
     }
     if (!button->targetGraphic) {
-        LogWarning("ButtonTransitionHelper on " + gameObject()->name + ": the button has no image");
+        Warn("ButtonTransitionHelper", *this, "the button has no image");
         return;
     }
     button->targetGraphic->CrossFadeColor(button->colors.*state, button->colors.fadeDuration, true, true);

@@ -15,7 +15,7 @@ void CameraCullLayerDistance::SetCameraLayerCullDistances(float finalCullDistanc
     distances[19] = 30.0f;
     auto* cam = GetComponent<Camera>();
     if (!cam) {
-        LogWarning("CameraCullLayerDistance on " + gameObject()->name + ": no camera on the object");
+        Warn("CameraCullLayerDistance", *this, "no camera on the object");
         return;
     }
     for (int i = 0; i < 32; ++i) cam->layerCullDistances[i] = distances[i];

@@ -39,8 +39,8 @@ void GameController::Start() {
     // 1. The rig's own fade and audio source.
     camFade = GetComponent<VRCameraFade>();
     aud = GetComponent<AudioSource>();
-    if (!camFade) LogWarning("GameController on " + gameObject()->name + ": no VRCameraFade on the object");
-    if (!aud) LogWarning("GameController on " + gameObject()->name + ": no AudioSource on the object");
+    if (!camFade) Warn("GameController", *this, "no VRCameraFade on the object");
+    if (!aud) Warn("GameController", *this, "no AudioSource on the object");
 
     // 2. The footstep clips (a missing asset is logged by the loader).
     if (auto list = Resources::Load<FootstepList>("FootstepList")) footsteps = list->footsteps;
@@ -101,7 +101,7 @@ void GameController::ApplyDeviceQuality() {
             return;
         }
     } else {
-        LogWarning("GameController: no deviceQualityList set; using the default quality");
+        Warn("GameController", "no deviceQualityList set; using the default quality");
     }
 
     // No row fits this device.
@@ -122,7 +122,7 @@ void GameController::ApplyDeviceQuality() {
 void GameController::SetLODRadius(int index) {
     const auto i = static_cast<std::size_t>(index);
     if (i >= LODColliders.size() || !LODColliders[i] || i >= LODRadiuses.size()) {
-        LogWarning("GameController: LOD sphere " + std::to_string(index) + " or its radius is not set; skipped");
+        Warn("GameController", "LOD sphere " + std::to_string(index) + " or its radius is not set; skipped");
         return;
     }
     LODColliders[i]->radius = static_cast<float>(LODRadiuses[i]);
@@ -141,7 +141,7 @@ Routine GameController::StartLODingAndCamFade(bool doFade) {
         if (camFade)
             camFade->FadeIn(1.0f, false, true);
         else
-            LogWarning("GameController: no camFade; the view is not faded in");
+            Warn("GameController", "no camFade; the view is not faded in");
     }
 }
 
@@ -157,10 +157,8 @@ void GameController::ShowMessage(const std::string& message, float duration) {
 Routine GameController::IShowMessage(std::string message, float duration) {
     if (messageText)
         messageText->text = message;
-    else if (!warnedNoMessageText_) {
-        LogWarning("GameController: no messageText set; messages are not shown");
-        warnedNoMessageText_ = true;
-    }
+    else
+        WarnOnce(*this, "messageText", "GameController", "no messageText set; messages are not shown");
     OnMessageShown.Invoke(message);
     co_yield WaitForSeconds(duration);
     if (messageText) messageText->text = "";
@@ -248,7 +246,7 @@ Routine GameController::Moving(float distance, float speed) {
             aud->clip = footsteps[static_cast<std::size_t>(Random::Engine().Range(0, static_cast<int>(footsteps.size())))];
             aud->Play();
         } else {
-            LogWarning("GameController: no footstep clips or audio source; footstep skipped");
+            Warn("GameController", "no footstep clips or audio source; footstep skipped");
         }
         counter += 1.0f;
     }
@@ -288,7 +286,7 @@ void GameController::CantOpenInventoryWhileMoving() {
 
 void GameController::PlayerLookAtTarget(Transform* target) {
     if (!target || !playerCenterCamera) {
-        LogWarning("GameController.PlayerLookAtTarget: no target or no playerCenterCamera; no turn");
+        Warn("GameController.PlayerLookAtTarget", "no target or no playerCenterCamera; no turn");
         return;
     }
     const Vector3 camPos = playerCenterCamera->position();

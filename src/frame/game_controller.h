@@ -90,7 +90,6 @@ private:
     Routine IShowMessage(std::string message, float duration);
     Routine IWaypointTeleportInputControl();
 
-    bool warnedNoMessageText_ = false;
 };
 
 }  // namespace keld

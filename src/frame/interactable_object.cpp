@@ -26,10 +26,7 @@ void InteractableObject::OnPointerExit() {}
 void InteractableObject::OnPointerDown() {
     GameObject* player = GameObject::FindWithTag("Player");
     if (!player) {
-        if (!warnedNoPlayer_) {
-            LogWarning(gameObject()->name + ": no object tagged \"Player\" in the scene; the press is ignored");
-            warnedNoPlayer_ = true;
-        }
+        WarnOnce(*this, "player", "no object tagged \"Player\" in the scene; the press is ignored");
         return;
     }
     // The press itself acts: a release elsewhere does not take it back.

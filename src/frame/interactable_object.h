@@ -32,7 +32,6 @@ public:
     void OnPointerUp();
 
 private:
-    bool warnedNoPlayer_ = false;
 };
 
 }  // namespace keld

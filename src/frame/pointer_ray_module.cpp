@@ -32,10 +32,8 @@ void PointerRayModule::Process() {
     if (lineRenderer) lineRenderer->enabled = remoteMode;
 
     GazeReticle* reticle = GazeReticle::Instance.get();
-    if (!gamecontroller && !warnedHub_) {
-        LogWarning("PointerRayModule: no gamecontroller set; isControllerConnected is not written");
-        warnedHub_ = true;
-    }
+    if (!gamecontroller)
+        WarnOnce(*this, "gamecontroller", "PointerRayModule", "no gamecontroller set; isControllerConnected is not written");
 
     Ray ray;
     if (remoteMode) {
@@ -50,10 +48,8 @@ void PointerRayModule::Process() {
         if (InsideCannon()) {
             if (trackingSpaceCannon)
                 space = trackingSpaceCannon.get();
-            else if (!warnedCannonSpace_) {
-                LogWarning("PointerRayModule: no trackingSpaceCannon set; the remote stays in trackingSpace");
-                warnedCannonSpace_ = true;
-            }
+            else
+                WarnOnce(*this, "cannonSpace", "PointerRayModule", "no trackingSpaceCannon set; the remote stays in trackingSpace");
         }
         const glm::mat4 toWorld = space->localToWorldMatrix();
         const Vector3 start = Vector3(toWorld * glm::vec4(position, 1.0f));
@@ -75,10 +71,7 @@ void PointerRayModule::Process() {
             ray = Ray(meteroiteRayTransform->position(), meteroiteRayTransform->forward());
         } else {
             if (!rayTransform) {
-                if (!warnedRay_) {
-                    LogWarning("PointerRayModule: no rayTransform set; there is no pointer ray");
-                    warnedRay_ = true;
-                }
+                WarnOnce(*this, "ray", "PointerRayModule", "no rayTransform set; there is no pointer ray");
                 return;
             }
             ray = Ray(rayTransform->position(), rayTransform->forward());

@@ -47,9 +47,6 @@ private:
     Vector2 ScrollDelta(bool touching, const Vector2& touch) const;
     bool InsideCannon() const;
     void PlaceReticleOnHit(PointerEventData& data);
-    bool warnedRay_ = false;
-    bool warnedCannonSpace_ = false;
-    bool warnedHub_ = false;
     bool touched_ = false;  // a finger was on the pad at the last frame
     Vector2 lastTouch_{0.0f};
     bool swipeStarted_ = false;  // a swipe is measured from swipeStart_

@@ -4,12 +4,11 @@
 
 namespace keld {
 
-void SpendPressBudget(const Component& self, Ref<Transform>& player, bool& warned, float& timer, float reach) {
+void SpendPressBudget(const Component& self, Ref<Transform>& player, float& timer, float reach) {
     if (!player)
         if (GameObject* rig = GameObject::FindWithTag("Player")) player = rig->transform();
     if (!player) {
-        if (!warned) LogWarning(self.gameObject()->name + ": no object tagged \"Player\"; the press is ignored");
-        warned = true;
+        WarnOnce(self, "player", "no object tagged \"Player\"; the press is ignored");
         return;
     }
     if (Distance(self.transform()->position(), player->position()) <= reach) timer -= kPressCost;

@@ -10,7 +10,7 @@ namespace keld {
 inline constexpr float kPressCost = 2.0f;
 
 // Finds the rig (the first "Player"-tagged object) into `player` when it is
-// not known yet; without one the press is ignored and logged once (`warned`).
-void SpendPressBudget(const Component& self, Ref<Transform>& player, bool& warned, float& timer, float reach);
+// not known yet; without one the press is ignored and logged once.
+void SpendPressBudget(const Component& self, Ref<Transform>& player, float& timer, float reach);
 
 }  // namespace keld

@@ -13,7 +13,7 @@ void VRCameraFade::Awake() {
     if (m_FadeImage)
         m_FadeImage->SetEnabled(true);
     else
-        LogWarning("VRCameraFade on " + gameObject()->name + ": no fade image set");
+        Warn("VRCameraFade", *this, "no fade image set");
 }
 
 void VRCameraFade::Start() {

@@ -17,7 +17,7 @@ void VRWalkableSurface::Start() {
 void VRWalkableSurface::OnPointerDown() {
     Camera* cam = Camera::main();
     if (!cam || !navmeshAgent) {
-        LogWarning("VRWalkableSurface on " + gameObject()->name + ": no main camera or no player agent");
+        Warn("VRWalkableSurface", *this, "no main camera or no player agent");
         return;
     }
     RaycastHit hit;

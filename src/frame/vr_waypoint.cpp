@@ -27,7 +27,7 @@ void VRWaypoint::Start() {
     if (meshObj)
         origScale = meshObj->transform()->localScale;
     else
-        LogWarning(gameObject()->name + ": waypoint has no child 0 for its marker");
+        Warn(*this, "waypoint has no child 0 for its marker");
     timer = gazeTimer;
 
     player = GameObject::FindWithTag("Player");
@@ -40,13 +40,13 @@ void VRWaypoint::Start() {
     }
     hasAnimation = static_cast<bool>(myAnim);
     if (!hasAnimation)
-        LogWarning(gameObject()->name + ": waypoint has no Animator on itself or a child; its marker's \"" +
-                   kPointerEnterParameter + "\" is not set");
+        Warn(*this, std::string("waypoint has no Animator on itself or a child; its marker's \"") +
+                            kPointerEnterParameter + "\" is not set");
 
     if (gameScript)
         playerMovementCurve = gameScript->playerMovementCurve;
     else
-        LogWarning(gameObject()->name + ": no gameScript (GameController) set; no footsteps or marker list");
+        Warn(*this, "no gameScript (GameController) set; no footsteps or marker list");
 
     myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { PointerEnter(); },
                                                 .exit = [this] { PointerExit(); },
@@ -90,7 +90,7 @@ void VRWaypoint::Update() {
     pointerEnter = false;
     timer = gazeTimer;
     if (!player) {
-        LogWarning(gameObject()->name + ": no \"Player\" rig to move; the press is ignored");
+        Warn(*this, "no \"Player\" rig to move; the press is ignored");
         return;
     }
     DisableVisuals();
@@ -101,7 +101,7 @@ void VRWaypoint::Update() {
 
 Routine VRWaypoint::MovePlayerTo(Vector3 coords, float speed) {
     if (!player) {
-        LogWarning(gameObject()->name + ": no \"Player\" rig to move; the move is skipped");
+        Warn(*this, "no \"Player\" rig to move; the move is skipped");
         co_return;
     }
     TellBagPlayerMoving(invScript.get(), *gameObject(), true);
@@ -130,7 +130,7 @@ Routine VRWaypoint::MovePlayerTo(Vector3 coords, float speed) {
 
 void VRWaypoint::SlowDown(Vector3 coords, float /*waitTime*/) {
     if (!player) {
-        LogWarning(gameObject()->name + ": the \"Player\" rig is gone; the glide's last leg is skipped");
+        Warn(*this, "the \"Player\" rig is gone; the glide's last leg is skipped");
         EnableConnectedWaypoints();
         return;
     }

@@ -43,7 +43,7 @@ void VRWaypoint1::Start() {
     if (meshObj)
         origMeshScale = meshObj->transform()->localScale;
     else
-        LogWarning(gameObject()->name + ": waypoint has no child 0 for its marker");
+        Warn(*this, "waypoint has no child 0 for its marker");
     timer = gazeTimer;
 
     // 2. The player rig.
@@ -63,9 +63,9 @@ void VRWaypoint1::Start() {
 
     // 5. The clickable area and the marker's material.
     interactCollider = GetComponent<Collider>();
-    if (!interactCollider) LogWarning(gameObject()->name + ": waypoint has no collider; it cannot be clicked");
+    if (!interactCollider) Warn(*this, "waypoint has no collider; it cannot be clicked");
     material = MarkerMaterial();
-    if (!material) LogWarning(gameObject()->name + ": waypoint marker has no material; its colour is not changed");
+    if (!material) Warn(*this, "waypoint marker has no material; its colour is not changed");
 
     // 6. An event trigger set up in the scene decides alone what this waypoint receives.
     myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { PointerEnter(); },
@@ -79,8 +79,8 @@ void VRWaypoint1::SetVariables() {
     myAnim = anim;
     hasAnimation = anim != nullptr;
     if (!anim)
-        LogWarning(gameObject()->name + ": waypoint has no Animator on itself or a child; its marker's \"" +
-                   kPointerEnterParameter + "\" is not set");
+        Warn(*this, std::string("waypoint has no Animator on itself or a child; its marker's \"") +
+                            kPointerEnterParameter + "\" is not set");
 }
 
 void VRWaypoint1::FindLODSpheres() {
@@ -93,8 +93,7 @@ void VRWaypoint1::FindLODSpheres() {
             lod0Rad = static_cast<float>(radii[0]);
             radiiFromHub_ = true;
         } else {
-            LogWarning(gameObject()->name + ": the hub has fewer than three LODRadiuses; a jump gives the " +
-                       "LOD spheres back their own radii");
+            Warn(*this, "the hub has fewer than three LODRadiuses; a jump gives the LOD spheres back their own radii");
         }
     }
     if (!player) return;
@@ -107,8 +106,7 @@ void VRWaypoint1::FindLODSpheres() {
     lod1 = middle ? middle->gameObject()->GetComponent<SphereCollider>() : nullptr;
     lod0 = inner ? inner->gameObject()->GetComponent<SphereCollider>() : nullptr;
     if (!lod2 || !lod1 || !lod0)
-        LogWarning(gameObject()->name + ": the player rig's three LOD spheres were not all found; " +
-                   "teleport jumps skip the missing ones");
+        Warn(*this, "the player rig's three LOD spheres were not all found; teleport jumps skip the missing ones");
 }
 
 void VRWaypoint1::KeepSphereRadii() {
@@ -170,7 +168,7 @@ void VRWaypoint1::Update() {
     pointerEnter = false;
     timer = gazeTimer;
     if (!player) {
-        LogWarning(gameObject()->name + ": no \"Player\" rig to move; the press is ignored");
+        Warn(*this, "no \"Player\" rig to move; the press is ignored");
         return;
     }
     // 2.
@@ -187,7 +185,7 @@ Routine VRWaypoint1::MovePlayerTo(Vector3 coords, float speed) { co_yield MovePl
 
 Routine VRWaypoint1::MovePlayerTo(Vector3 coords, float speed, bool resetTeleport) {
     if (!player) {
-        LogWarning(gameObject()->name + ": no \"Player\" rig to move; the move is skipped");
+        Warn(*this, "no \"Player\" rig to move; the move is skipped");
         co_return;
     }
 
@@ -222,7 +220,7 @@ Routine VRWaypoint1::MovePlayerTo(Vector3 coords, float speed, bool resetTelepor
         if (player)
             player->transform()->SetPosition(coords + playerOffset);
         else
-            LogWarning(gameObject()->name + ": the \"Player\" rig is gone; the jump does not move it");
+            Warn(*this, "the \"Player\" rig is gone; the jump does not move it");
         SetRadius(lod2, lod2Rad);
         co_yield nullptr;
         // 8. Those around the new place enter them again, outermost first.
@@ -262,7 +260,7 @@ Routine VRWaypoint1::MovePlayerTo(Vector3 coords, float speed, bool resetTelepor
 
 void VRWaypoint1::SlowDown(Vector3 coords) {
     if (!player) {
-        LogWarning(gameObject()->name + ": the \"Player\" rig is gone; the glide's last leg is skipped");
+        Warn(*this, "the \"Player\" rig is gone; the glide's last leg is skipped");
         EnableConnectedWaypoints(true);
         return;
     }
@@ -345,12 +343,12 @@ bool VRWaypoint1::TeleportMode() { return PlayerPrefs::GetString("teleport") == 
 
 VRCameraFade* VRWaypoint1::CamFade() {
     if (gameScript && gameScript->camFade) return gameScript->camFade.get();
-    LogWarning(gameObject()->name + ": no hub fade (gameScript.camFade); the jump is not faded");
+    Warn(*this, "no hub fade (gameScript.camFade); the jump is not faded");
     return nullptr;
 }
 
 void VRWaypoint1::WarnNoHub(const char* what) {
-    LogWarning(gameObject()->name + ": no gameScript (GameController) set; skipped its part of the " + what);
+    Warn(*this, std::string("no gameScript (GameController) set; skipped its part of the ") + what);
 }
 
 KELD_REGISTER(VRWaypoint1, Behaviour)

@@ -28,15 +28,15 @@ void TellBagPlayerMoving(InventoryController* bag, const GameObject& waypoint, b
     if (bag)
         bag->PlayerMoving(moving);
     else
-        LogWarning(waypoint.name + ": no invScript set; the bag is not told that the player " +
-                   (moving ? "moves" : "stopped"));
+        Warn(waypoint.name, std::string("no invScript set; the bag is not told that the player ") +
+                                 (moving ? "moves" : "stopped"));
 }
 
 float GlideSpeedOrDefault(const GameObject& waypoint, float speed) {
     // A speed of 0 or less would never arrive and leave the player stuck as moving.
     if (speed > 0.0f) return speed;
-    LogWarning(waypoint.name + ": glide speed " + FloatToText(speed) + " is not positive; gliding at " +
-               FloatToText(kDefaultGlideSpeed));
+    Warn(waypoint.name, "glide speed " + FloatToText(speed) + " is not positive; gliding at " +
+                                 FloatToText(kDefaultGlideSpeed));
     return kDefaultGlideSpeed;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/events.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/log.h"
 
 namespace keld {

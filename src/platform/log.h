@@ -19,6 +19,24 @@ void Log(std::string_view text);
 void LogWarning(std::string_view text);
 void LogError(std::string_view text);
 
+// A warning about one part of the game: "<component>: <text>".
+void Warn(std::string_view component, std::string_view text);
+
+// What one owner has warned about already, so that each of its set-up
+// faults is logged once however often it is met. A copy of the owner
+// remembers what the original said.
+class WarnedOnce {
+public:
+    // True the first time `key` is asked about.
+    bool First(std::string_view key);
+
+private:
+    std::vector<std::string> keys_;
+};
+
+// Warn(component, text) the first time `memory` meets `key`.
+void WarnOnce(WarnedOnce& memory, std::string_view key, std::string_view component, std::string_view text);
+
 // Every line logged since the last ClearLog().
 const std::vector<LogLine>& LogLines();
 void ClearLog();

@@ -485,11 +485,9 @@ ColliderShape BoxCollider::WorldShape() const {
 ColliderShape CapsuleCollider::WorldShape() const {
     int axis = direction;
     if (axis < 0 || axis > 2) {
-        if (!warnedDirection_) {
-            warnedDirection_ = true;
+        if (warnedOnce().First("direction"))
             LogWarning("CapsuleCollider on '" + name + "': direction " + std::to_string(direction) +
                        " is not 0, 1 or 2; using 1 (Y)");
-        }
         axis = 1;
     }
     const Transform* t = transform();
@@ -614,10 +612,7 @@ std::vector<Collider*> PhysicsWorld::ActiveColliders() {
 bool PhysicsWorld::CheckRay(const Ray& ray, float& maxDistance, const char* what) {
     if (Normalized(ray.direction) == Vector3(0.0f) || !Finite(ray.origin) || !Finite(ray.direction) ||
         std::isnan(maxDistance)) {
-        if (!warnedRay_) {
-            warnedRay_ = true;
-            LogWarning(std::string("Physics.") + what + ": the ray has no direction or is not a number; nothing is hit");
-        }
+        WarnOnce(warned_, "ray", std::string("Physics.") + what, "the ray has no direction or is not a number; nothing is hit");
         return false;
     }
     return maxDistance >= 0.0f;
@@ -663,7 +658,7 @@ bool PhysicsWorld::SphereCast(const Ray& ray, float radius, RaycastHit& hit, flo
                               bool hitTriggers) {
     if (!CheckRay(ray, maxDistance, "SphereCast")) return false;
     if (!std::isfinite(radius)) {
-        LogWarning("Physics.SphereCast: the radius is not a number; nothing is hit");
+        Warn("Physics.SphereCast", "the radius is not a number; nothing is hit");
         return false;
     }
     const Vector3 d = Normalized(ray.direction);
@@ -687,7 +682,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
                                                    bool hitTriggers) {
     std::vector<Collider*> out;
     if (!Finite(center) || !std::isfinite(radius)) {
-        LogWarning("Physics.OverlapSphere: the centre or radius is not a number; nothing overlaps");
+        Warn("Physics.OverlapSphere", "the centre or radius is not a number; nothing overlaps");
         return out;
     }
     ColliderShape probe;
@@ -711,10 +706,8 @@ void PhysicsWorld::Integrate(Rigidbody* rb, float dt) {
     }
     float m = rb->mass;
     if (!(m > 0.0f) || !std::isfinite(m)) {
-        if (!rb->warnedMass_) {
-            rb->warnedMass_ = true;
+        if (rb->warnedOnce().First("mass"))
             LogWarning("Rigidbody on '" + rb->name + "': mass " + FloatToText(m) + " is not positive; using 1");
-        }
         m = 1.0f;
     }
     Vector3 v = rb->linear_.Applied(rb->velocity, m, dt);

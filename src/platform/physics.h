@@ -170,7 +170,6 @@ public:
     ColliderShape WorldShape() const override;
 
 private:
-    mutable bool warnedDirection_ = false;
 };
 
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
@@ -216,7 +215,6 @@ private:
     };
     Pushes linear_, angular_;
     std::optional<Vector3> movePosition_;
-    bool warnedMass_ = false;
 };
 
 // A force (and torque) applied to the rigid body on the same object at every
@@ -291,7 +289,7 @@ private:
     std::vector<Ref<Rigidbody>> bodies_;
     std::map<Key, Pair> triggers_;
     std::map<Key, Pair> contacts_;
-    bool warnedRay_ = false;
+    WarnedOnce warned_;
 };
 
 enum class NavMeshPathStatus { PathComplete, PathPartial, PathInvalid };

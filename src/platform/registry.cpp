@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 namespace keld {
 
@@ -254,6 +255,67 @@ std::string JsonKind(const Json& j) {
         case Json::value_t::object: return "an object";
         default: return "something else";
     }
+}
+
+bool ReadBool(bool& v, const Json& j, std::string& err) {
+    if (!j.is_boolean()) { err = "expected a bool, got " + JsonKind(j); return false; }
+    v = j.get<bool>();
+    return true;
+}
+
+bool ReadInt(int& v, const Json& j, std::string& err) {
+    if (!j.is_number_integer()) { err = "expected an int, got " + JsonKind(j); return false; }
+    v = j.get<int>();
+    return true;
+}
+
+bool ReadFloat(float& v, const Json& j, std::string& err) {
+    if (!j.is_number()) { err = "expected a number, got " + JsonKind(j); return false; }
+    v = j.get<float>();
+    return true;
+}
+
+bool ReadString(std::string& v, const Json& j, std::string& err) {
+    if (!j.is_string()) { err = "expected a string, got " + JsonKind(j); return false; }
+    v = j.get<std::string>();
+    return true;
+}
+
+bool ReadEnumValue(int& v, const Json& j, std::string& err) {
+    if (!j.is_number_integer()) { err = "expected an int for an enum, got " + JsonKind(j); return false; }
+    v = j.get<int>();
+    return true;
+}
+
+bool ReadListItems(const Json& j, std::string& err, const std::function<void(std::size_t count)>& reserve,
+                   const std::function<bool(std::size_t index, const Json& item, std::string& err)>& item) {
+    if (!j.is_array()) { err = "expected a list, got " + JsonKind(j); return false; }
+    reserve(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i)
+        if (!item(i, j[i], err)) { err = "item " + std::to_string(i) + ": " + err; return false; }
+    return true;
+}
+
+RefTarget ReadRefTarget(const Json& j, LoadContext& ctx, std::string& err) {
+    RefTarget target;
+    if (j.is_null()) {
+        target.ok = true;
+        return target;
+    }
+    target.object = ResolveObjectRef(j, ctx, target.component, err);
+    if (!target.object) return target;
+    target.ok = true;
+    target.text = j.get<std::string>();
+    return target;
+}
+
+AssetForm AssetFormOf(const Json& j, std::string& name) {
+    if (j.is_null()) return AssetForm::None;
+    if (j.is_string()) {
+        name = j.get<std::string>();
+        return AssetForm::Name;
+    }
+    return AssetForm::InPlace;
 }
 
 bool ReadFloats(const Json& j, float* out, int n, std::string& err) {

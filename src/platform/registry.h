@@ -11,7 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -141,23 +141,28 @@ struct Codec;  // specialised below
 template <class T> inline constexpr bool kIsRef = false;
 template <class T> inline constexpr bool kIsRef<Ref<T>> = true;
 
+// The plain readers, out of line so that a header reads content values
+// without the whole JSON library.
+bool ReadBool(bool& v, const Json& j, std::string& err);
+bool ReadInt(int& v, const Json& j, std::string& err);
+bool ReadFloat(float& v, const Json& j, std::string& err);
+bool ReadString(std::string& v, const Json& j, std::string& err);
+bool ReadEnumValue(int& v, const Json& j, std::string& err);
+// Calls `item` with each value of a list (its index and value); false with
+// `err` set when the value is not a list or an item fails ("item i: ...").
+bool ReadListItems(const Json& j, std::string& err,
+                   const std::function<void(std::size_t count)>& reserve,
+                   const std::function<bool(std::size_t index, const Json& item, std::string& err)>& item);
+
 template <> struct Codec<bool> {
     static constexpr const char* text = "System.Boolean";
-    static bool Read(bool& v, const Json& j, LoadContext&, std::string& err) {
-        if (!j.is_boolean()) { err = "expected a bool, got " + JsonKind(j); return false; }
-        v = j.get<bool>();
-        return true;
-    }
+    static bool Read(bool& v, const Json& j, LoadContext&, std::string& err) { return ReadBool(v, j, err); }
     static std::string ToText(bool v) { return v ? "True" : "False"; }
     static bool FromText(bool& v, std::string_view t) { v = (t == "True"); return true; }
 };
 template <> struct Codec<int> {
     static constexpr const char* text = "System.Int32";
-    static bool Read(int& v, const Json& j, LoadContext&, std::string& err) {
-        if (!j.is_number_integer()) { err = "expected an int, got " + JsonKind(j); return false; }
-        v = j.get<int>();
-        return true;
-    }
+    static bool Read(int& v, const Json& j, LoadContext&, std::string& err) { return ReadInt(v, j, err); }
     static std::string ToText(int v) { return std::to_string(v); }
     static bool FromText(int& v, std::string_view t) {
         auto r = TextToInt(t);
@@ -167,11 +172,7 @@ template <> struct Codec<int> {
 };
 template <> struct Codec<float> {
     static constexpr const char* text = "System.Single";
-    static bool Read(float& v, const Json& j, LoadContext&, std::string& err) {
-        if (!j.is_number()) { err = "expected a number, got " + JsonKind(j); return false; }
-        v = j.get<float>();
-        return true;
-    }
+    static bool Read(float& v, const Json& j, LoadContext&, std::string& err) { return ReadFloat(v, j, err); }
     static std::string ToText(float v) { return FloatToText(v); }
     static bool FromText(float& v, std::string_view t) {
         auto r = TextToFloat(t);
@@ -181,11 +182,7 @@ template <> struct Codec<float> {
 };
 template <> struct Codec<std::string> {
     static constexpr const char* text = "System.String";
-    static bool Read(std::string& v, const Json& j, LoadContext&, std::string& err) {
-        if (!j.is_string()) { err = "expected a string, got " + JsonKind(j); return false; }
-        v = j.get<std::string>();
-        return true;
-    }
+    static bool Read(std::string& v, const Json& j, LoadContext&, std::string& err) { return ReadString(v, j, err); }
     static std::string ToText(const std::string& v) { return v; }
     static bool FromText(std::string& v, std::string_view t) { v = std::string(t); return true; }
 };
@@ -212,8 +209,9 @@ template <> struct Codec<Color> {
 template <class E> struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr const char* text = "Enum";
     static bool Read(E& v, const Json& j, LoadContext&, std::string& err) {
-        if (!j.is_number_integer()) { err = "expected an int for an enum, got " + JsonKind(j); return false; }
-        v = static_cast<E>(j.get<int>());
+        int n = 0;
+        if (!ReadEnumValue(n, j, err)) return false;
+        v = static_cast<E>(n);
         return true;
     }
 };
@@ -223,13 +221,24 @@ template <class E> struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
 GameObject* ResolveObjectRef(const Json& j, LoadContext& ctx, std::string& component, std::string& err);
 Component* FindComponentOfType(GameObject* go, std::string_view typeName);
 
+// A reference value read: `object` is null for a null value; `ok` is false
+// (with the error set) when the value names nothing. `text` is the value as written.
+struct RefTarget {
+    bool ok = false;
+    GameObject* object = nullptr;
+    std::string component;
+    std::string text;
+};
+RefTarget ReadRefTarget(const Json& j, LoadContext& ctx, std::string& err);
+
 template <class T> struct Codec<Ref<T>> {
     static constexpr const char* text = "Reference";
     static bool Read(Ref<T>& v, const Json& j, LoadContext& ctx, std::string& err) {
-        if (j.is_null()) { v = nullptr; return true; }
-        std::string comp;
-        GameObject* go = ResolveObjectRef(j, ctx, comp, err);
-        if (!go) return false;
+        RefTarget target = ReadRefTarget(j, ctx, err);
+        if (!target.ok) return false;
+        GameObject* go = target.object;
+        const std::string& comp = target.component;
+        if (!go) { v = nullptr; return true; }
         if constexpr (std::is_same_v<T, GameObject> || std::is_same_v<T, Object>) {
             v = go;
             return true;
@@ -237,7 +246,7 @@ template <class T> struct Codec<Ref<T>> {
             T* found = nullptr;
             if (!comp.empty()) found = dynamic_cast<T*>(FindComponentOfType(go, comp));
             else found = go->GetComponent<T>();
-            if (!found) { err = "object '" + j.get<std::string>() + "' has no component of the field's type"; return false; }
+            if (!found) { err = "object '" + target.text + "' has no component of the field's type"; return false; }
             v = found;
             return true;
         }
@@ -247,16 +256,17 @@ template <class T> struct Codec<Ref<T>> {
 template <class T> struct Codec<std::vector<T>> {
     static constexpr const char* text = "List";
     static bool Read(std::vector<T>& v, const Json& j, LoadContext& ctx, std::string& err) {
-        if (!j.is_array()) { err = "expected a list, got " + JsonKind(j); return false; }
         std::vector<T> out;
-        out.reserve(j.size());
-        for (std::size_t i = 0; i < j.size(); ++i) {
-            T item{};
-            if (!Codec<T>::Read(item, j[i], ctx, err)) { err = "item " + std::to_string(i) + ": " + err; return false; }
-            out.push_back(std::move(item));
-        }
-        v = std::move(out);
-        return true;
+        const bool ok = ReadListItems(
+            j, err, [&out](std::size_t count) { out.reserve(count); },
+            [&out, &ctx](std::size_t, const Json& value, std::string& itemErr) {
+                T item{};
+                if (!Codec<T>::Read(item, value, ctx, itemErr)) return false;
+                out.push_back(std::move(item));
+                return true;
+            });
+        if (ok) v = std::move(out);
+        return ok;
     }
 };
 
@@ -276,13 +286,18 @@ template <class T> struct Codec<T, std::enable_if_t<std::is_class_v<T> && std::i
 // Assets shared by name: a string loads content/resources/<name>.json; an
 // object is an asset written in place.
 std::shared_ptr<void> LoadAssetByName(std::type_index type, std::string_view name, std::string& err);
+// How an asset value is written: null (none), a name (`name` set) or in place.
+enum class AssetForm { None, Name, InPlace };
+AssetForm AssetFormOf(const Json& j, std::string& name);
 
 template <class T> struct Codec<std::shared_ptr<T>> {
     static constexpr const char* text = "Asset";
     static bool Read(std::shared_ptr<T>& v, const Json& j, LoadContext& ctx, std::string& err) {
-        if (j.is_null()) { v.reset(); return true; }
-        if (j.is_string()) {
-            auto p = LoadAssetByName(std::type_index(typeid(T)), j.get<std::string>(), err);
+        std::string name;
+        const AssetForm form = AssetFormOf(j, name);
+        if (form == AssetForm::None) { v.reset(); return true; }
+        if (form == AssetForm::Name) {
+            auto p = LoadAssetByName(std::type_index(typeid(T)), name, err);
             if (!p) return false;
             v = std::static_pointer_cast<T>(p);
             return true;

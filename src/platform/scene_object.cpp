@@ -21,6 +21,26 @@ std::string Component::GetTypeName() const {
     return t ? t->name : std::string();
 }
 
+namespace {
+std::string_view ObjectName(const Component& c) {
+    return c.gameObject() ? std::string_view(c.gameObject()->name) : std::string_view("?");
+}
+}  // namespace
+
+void Warn(const Component& c, std::string_view text) { Warn(ObjectName(c), text); }
+void Warn(std::string_view type, const Component& c, std::string_view text) {
+    std::string who(type);
+    who += " on ";
+    who += ObjectName(c);
+    Warn(who, text);
+}
+void WarnOnce(const Component& c, std::string_view key, std::string_view text) {
+    if (c.warnedOnce().First(key)) Warn(c, text);
+}
+void WarnOnce(const Component& c, std::string_view key, std::string_view component, std::string_view text) {
+    WarnOnce(c.warnedOnce(), key, component, text);
+}
+
 // ---- Transform ----
 
 namespace {

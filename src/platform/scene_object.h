@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/log.h"
 #include "platform/mathf.h"
 #include "platform/object.h"
 #include "platform/routine.h"
@@ -35,6 +36,9 @@ public:
     const TypeInfo* typeInfo() const;
     std::string GetTypeName() const;
 
+    // The set-up faults this component has warned about (see WarnOnce).
+    WarnedOnce& warnedOnce() const { return warnedOnce_; }
+
 protected:
     Component() = default;
     Component(const Component&) = default;
@@ -44,7 +48,18 @@ private:
     friend class Engine;
     GameObject* gameObject_ = nullptr;
     bool destroyPending_ = false;
+    mutable WarnedOnce warnedOnce_;
 };
+
+// Warnings about a component:
+//   Warn(c, text)           "<object name>: <text>"
+//   Warn(type, c, text)     "<type> on <object name>: <text>"
+//   WarnOnce(c, key, text)  like Warn(c, text), once per key for the component's life
+//   WarnOnce(c, key, component, text)  "<component>: <text>", once per key
+void Warn(const Component& c, std::string_view text);
+void Warn(std::string_view type, const Component& c, std::string_view text);
+void WarnOnce(const Component& c, std::string_view key, std::string_view text);
+void WarnOnce(const Component& c, std::string_view key, std::string_view component, std::string_view text);
 
 enum class Space { Self, World };
 

@@ -260,7 +260,7 @@ struct TweenSystem::State {
     double run = 0.0;
     double duration = 0.0;
     bool started = false, paused = false, dead = false, reverse = false;
-    bool warnedMissing = false;
+    WarnedOnce warned;
 
     Vector3 start{0.0f}, end{0.0f}, lastWritten{0.0f};
     Quaternion startRotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -296,8 +296,7 @@ void Deliver(TweenSystem::State& t, const std::string& method, bool hasTarget, c
         }
         return;
     }
-    if (!t.warnedMissing) {
-        t.warnedMissing = true;
+    if (t.warned.First("method")) {
         Log("Tween callback '" + method + "': no component of '" + go->name + "' has that method; skipped");
     }
 }
@@ -692,7 +691,7 @@ namespace {
 
 TweenSystem* System() {
     if (!Engine::HasCurrent()) {
-        LogWarning("Tween: there is no engine");
+        Warn("Tween", "there is no engine");
         return nullptr;
     }
     return &Engine::Current().GetSystem<TweenSystem>();

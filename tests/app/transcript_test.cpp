@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "app/transcript.h"
 #include "frame/game_controller.h"

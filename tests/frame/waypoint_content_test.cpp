@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "frame/checkpoint.h"
 #include "frame/player_spawn.h"
 #include "frame/vr_waypoint1.h"

@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "platform/animator.h"
 
 #include "platform/content.h"

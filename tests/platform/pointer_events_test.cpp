@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "platform/registry.h"
 #include "platform/ui.h"

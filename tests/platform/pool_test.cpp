@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "platform/pool.h"
 
 #include "platform/content.h"

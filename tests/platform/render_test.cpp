@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "platform/render.h"
 
 #include "platform/content.h"

@@ -27,7 +27,7 @@ void Trigger(const std::string& owner, const char* triggerName) {
     if (QuestManager* quests = QuestManager::instance.get())
         quests->CallTrigger(triggerName);
     else
-        LogWarning(owner + ": no QuestManager; \"" + triggerName + "\" is not recorded");
+        Warn(owner, "no QuestManager; \"" + std::string(triggerName) + "\" is not recorded");
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ void Chest::OnPointerExit() { PointerExit(); }
 void Chest::OnPointerClick() {}
 void Chest::OnPointerUp() {}
 
-void Chest::OnPointerDown() { SpendPressBudget(*this, player, warnedNoPlayer_, timer, kReach); }
+void Chest::OnPointerDown() { SpendPressBudget(*this, player, timer, kReach); }
 
 Animator* Chest::Anim() {
     if (!myAnim) myAnim = GetComponent<Animator>();
@@ -133,13 +133,13 @@ void Chest::Say(const std::string& message) {
     if (gameScript)
         gameScript->ShowMessage(message);
     else
-        LogWarning(gameObject()->name + ": no gameScript; the message \"" + message + "\" is not shown");
+        Warn(*this, "no gameScript; the message \"" + message + "\" is not shown");
 }
 
 void Chest::PlayClip(const AudioClipRef& clip) {
     if (!aud) aud = GetComponent<AudioSource>();
     if (!aud) {
-        LogWarning(gameObject()->name + ": no AudioSource; the chest's sound is not played");
+        Warn(*this, "no AudioSource; the chest's sound is not played");
         return;
     }
     aud->clip = clip;

@@ -60,7 +60,6 @@ private:
     Animator* Anim();
     void Say(const std::string& message);
     void PlayClip(const AudioClipRef& clip);
-    bool warnedNoPlayer_ = false;
 };
 
 }  // namespace keld

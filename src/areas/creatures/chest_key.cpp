@@ -43,18 +43,18 @@ void ChestKey::Update() {
     }
 
     // 3. ...nothing else does.
-    if (!bag) LogWarning(gameObject()->name + ": no InventoryController in the scene");
+    if (!bag) Warn(*this, "no InventoryController in the scene");
     ShowMessage(kOutOfReach);
     if (QuestManager* quests = QuestManager::instance.get())
         quests->CallTrigger(kFountainClicked);
     else
-        LogWarning(gameObject()->name + ": no QuestManager; \"FountainClicked\" is not recorded");
+        Warn(*this, "no QuestManager; \"FountainClicked\" is not recorded");
 }
 
 void ChestKey::Pickup() {
     InventoryController* bag = FindObjectOfType<InventoryController>();
     if (!bag) {
-        LogWarning(gameObject()->name + ": no bag to put the key in; it stays in the water");
+        Warn(*this, "no bag to put the key in; it stays in the water");
         return;
     }
     StopAllCoroutines();
@@ -81,7 +81,7 @@ void ChestKey::StartShade() {
 
 Routine ChestKey::Shade() {
     if (!mat) {
-        LogWarning(gameObject()->name + ": no material to glow");
+        Warn(*this, "no material to glow");
         co_return;
     }
     Color color = Color::white;

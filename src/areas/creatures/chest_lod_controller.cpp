@@ -10,14 +10,14 @@ namespace keld {
 void ChestLODController::OnEnable() {
     const Chest* mirrored = chest.get();
     if (!mirrored) {
-        LogWarning(gameObject()->name + ": ChestLODController has no chest to mirror");
+        Warn(*this, "ChestLODController has no chest to mirror");
         return;
     }
     if (!mirrored->isOpened) return;
     if (Animator* copy = anim.get())
         copy->SetBool("opened", true);
     else
-        LogWarning(gameObject()->name + ": ChestLODController has no animator to show the chest open");
+        Warn(*this, "ChestLODController has no animator to show the chest open");
 }
 
 KELD_REGISTER(ChestLODController, Behaviour)

@@ -30,7 +30,7 @@ void HotRocks::Awake() {
         player = rig->transform();
         gameScript = rig->GetComponent<GameController>();
     }
-    if (!gameScript) LogWarning(gameObject()->name + ": no GameController on the \"Player\"-tagged object");
+    if (!gameScript) Warn(*this, "no GameController on the \"Player\"-tagged object");
     if (!aud) aud = GetComponent<AudioSource>();
     timer = gazeTimer;
 }
@@ -68,7 +68,7 @@ void HotRocks::Update() {
         if (QuestManager* quests = QuestManager::instance.get())
             quests->CallTrigger(kHotRocksClicked);
         else
-            LogWarning(gameObject()->name + ": no QuestManager; \"HotRocksClicked\" is not recorded");
+            Warn(*this, "no QuestManager; \"HotRocksClicked\" is not recorded");
     }
 }
 
@@ -78,7 +78,7 @@ void HotRocks::WaterUsed() {
     if (aud)
         aud->Play();
     else
-        LogWarning(gameObject()->name + ": no AudioSource; the steam is silent");
+        Warn(*this, "no AudioSource; the steam is silent");
     if (steam) steam->Play();
     if (steamBurst) steamBurst->Play();
     SetCollider(false);
@@ -116,14 +116,14 @@ void HotRocks::SetCollider(bool on) {
     if (BoxCollider* box = GetComponent<BoxCollider>())
         box->SetEnabled(on);
     else
-        LogWarning(gameObject()->name + ": no BoxCollider on the stones");
+        Warn(*this, "no BoxCollider on the stones");
 }
 
 void HotRocks::Say(const std::string& message) {
     if (gameScript)
         gameScript->ShowMessage(message);
     else
-        LogWarning(gameObject()->name + ": no GameController; the message \"" + message + "\" is not shown");
+        Warn(*this, "no GameController; the message \"" + message + "\" is not shown");
 }
 
 void HotRocks::PointerEnter() { pointerEnter = true; }
@@ -138,7 +138,7 @@ void HotRocks::OnPointerExit() { PointerExit(); }
 void HotRocks::OnPointerClick() {}
 void HotRocks::OnPointerUp() {}
 
-void HotRocks::OnPointerDown() { SpendPressBudget(*this, player, warnedNoPlayer_, timer, kReach); }
+void HotRocks::OnPointerDown() { SpendPressBudget(*this, player, timer, kReach); }
 
 KELD_REGISTER(HotRocks, Behaviour)
     .Field("gazeTimer", &HotRocks::gazeTimer)

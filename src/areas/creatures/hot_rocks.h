@@ -61,7 +61,6 @@ private:
 
     Coroutine warmUp_;
     bool warming_ = false;  // cooled, and not yet hot again
-    bool warnedNoPlayer_ = false;
 };
 
 }  // namespace keld

@@ -20,7 +20,7 @@ constexpr const char* kFountainClicked = "FountainClicked";
 void WaterFountain::Start() {
     // 1. The hint panel, the player and the fountain's own source.
     if (hintObj) hintScript = hintObj->GetComponent<HintObject>();
-    if (!hintScript) LogWarning(gameObject()->name + ": no hint panel on hintObj; the fountain's hints are not shown");
+    if (!hintScript) Warn(*this, "no hint panel on hintObj; the fountain's hints are not shown");
     if (GameObject* rig = GameObject::FindWithTag("Player")) player = rig->transform();
     aud = GetComponent<AudioSource>();
 
@@ -42,8 +42,7 @@ void WaterFountain::OnPointerDown() {
     if (!player)
         if (GameObject* rig = GameObject::FindWithTag("Player")) player = rig->transform();
     if (!player) {
-        if (!warnedNoPlayer_) LogWarning(gameObject()->name + ": no object tagged \"Player\"; the press is ignored");
-        warnedNoPlayer_ = true;
+        WarnOnce(*this, "player", "no object tagged \"Player\"; the press is ignored");
         return;
     }
     if (Distance(transform()->position(), player->position()) > kReach) return;
@@ -55,11 +54,11 @@ void WaterFountain::OnPointerDown() {
         if (aud && bottleFilled)
             aud->PlayOneShot(bottleFilled);
         else if (!aud)
-            LogWarning(gameObject()->name + ": no AudioSource; the filling sound is not played");
+            Warn(*this, "no AudioSource; the filling sound is not played");
         ShowHint("Bottle Filled", "Bottle full of\ncool water from\nthe fountain");
     } else {
         // 3. ...anything else gets the fountain's hint.
-        if (!bag) LogWarning(gameObject()->name + ": no InventoryController in the scene");
+        if (!bag) Warn(*this, "no InventoryController in the scene");
         ShowHint("Fountain", "An ancient source of\nwater and treasures");
     }
 
@@ -67,7 +66,7 @@ void WaterFountain::OnPointerDown() {
     if (QuestManager* quests = QuestManager::instance.get())
         quests->CallTrigger(kFountainClicked);
     else
-        LogWarning(gameObject()->name + ": no QuestManager; \"FountainClicked\" is not recorded");
+        Warn(*this, "no QuestManager; \"FountainClicked\" is not recorded");
 }
 
 void WaterFountain::ShowHint(const std::string& title, const std::string& description) {

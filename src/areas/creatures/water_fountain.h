@@ -36,7 +36,6 @@ private:
 
     void WirePointerEvents();
     void ShowHint(const std::string& title, const std::string& description);
-    bool warnedNoPlayer_ = false;
 };
 
 }  // namespace keld

@@ -12,7 +12,7 @@ void BagController::Interact() {
     if (inventoryScript)
         inventoryScript->ShowInventory(true);
     else
-        LogWarning("BagController on " + gameObject()->name + ": no InventoryController in the scene; the bag does not open");
+        Warn("BagController", *this, "no InventoryController in the scene; the bag does not open");
     Destroy(gameObject());
 }
 

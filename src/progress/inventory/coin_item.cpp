@@ -18,7 +18,7 @@ void CoinItem::Pickup() {
     if (Rigidbody* body = GetComponent<Rigidbody>())
         body->isKinematic = true;
     else
-        LogWarning(gameObject()->name + ": coin without a Rigidbody");
+        Warn(*this, "coin without a Rigidbody");
     StartCoroutine(MoveToPlayerInventory());
     bag->AddItem("Coins", false);
 }

@@ -14,7 +14,7 @@ void GoldBag::Start() {
 void GoldBag::Pickup() {
     InventoryController* bag = invController.get();
     if (!bag) {
-        LogWarning(gameObject()->name + ": no invController set on the gold bag; the player's bag takes the coins");
+        Warn(*this, "no invController set on the gold bag; the player's bag takes the coins");
         bag = SceneBag();
         if (!bag) return;
     }

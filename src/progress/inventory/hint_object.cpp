@@ -39,15 +39,15 @@ void HintObject::TakeParts() {
                        ": no title or description text under the panel; those lines stay blank");
     }
     if (!hintSingleMessage)
-        LogWarning("HintObject on " + gameObject()->name + ": no single-message text set; untitled messages stay blank");
+        Warn("HintObject", *this, "no single-message text set; untitled messages stay blank");
 
     // The anchor the panel is placed from.
     if (!inventory) {
-        LogWarning("HintObject on " + gameObject()->name + ": no InventoryController set; the panel keeps its place");
+        Warn("HintObject", *this, "no InventoryController set; the panel keeps its place");
         return;
     }
     if (inventory->transform()->childCount() == 0) {
-        LogWarning("HintObject on " + gameObject()->name + ": the bag controller has no child to place the panel from");
+        Warn("HintObject", *this, "the bag controller has no child to place the panel from");
         return;
     }
     inventoryBag = inventory->transform()->GetChild(0);
@@ -69,10 +69,7 @@ void HintObject::ShowMessage(const std::string& titleText, const std::string& de
 
     // 3. With the bag closed, face its anchor the way the player looks.
     Camera* cam = Camera::main();
-    if (!cam && !warnedNoCamera_) {
-        LogWarning("HintObject.ShowMessage: no main camera; the panel keeps its place");
-        warnedNoCamera_ = true;
-    }
+    if (!cam) WarnOnce(*this, "camera", "HintObject.ShowMessage", "no main camera; the panel keeps its place");
     if (cam && inventory && !inventory->inventoryOpen)
         inventory->transform()->SetRotation(Euler(0.0f, cam->transform()->eulerAngles().y, 0.0f));
 
@@ -91,7 +88,7 @@ void HintObject::ShowMessage(const std::string& titleText, const std::string& de
 
     // 6. Hide it when its time is up.
     if (!gameObject()->activeInHierarchy()) {
-        LogWarning("HintObject.ShowMessage: the panel object is inactive; the message has no timed hide");
+        Warn("HintObject.ShowMessage", "the panel object is inactive; the message has no timed hide");
         return;
     }
     pendingHide_ = StartCoroutine(HideAfter(duration));

@@ -41,7 +41,6 @@ private:
 
     Coroutine pendingHide_;
     bool partsTaken_ = false;
-    bool warnedNoCamera_ = false;
 };
 
 }  // namespace keld

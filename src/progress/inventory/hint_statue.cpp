@@ -23,7 +23,7 @@ void HintStatue::Start() {
             break;
         }
     Player = GameObject::FindWithTag("Player");
-    if (!Player) LogWarning("HintStatue on " + gameObject()->name + ": no object tagged \"Player\"; clicks are ignored");
+    if (!Player) Warn("HintStatue", *this, "no object tagged \"Player\"; clicks are ignored");
 }
 
 void HintStatue::OnHintStatueClick() {

@@ -14,7 +14,7 @@ void InventoryBag::Start() {
 
 void InventoryBag::OnPointerDown() {
     if (!inventoryController) {
-        LogWarning("InventoryBag on " + gameObject()->name + ": no InventoryController set; the bag does not open");
+        Warn("InventoryBag", *this, "no InventoryController set; the bag does not open");
         return;
     }
     inventoryController->ShowInventory(true);

@@ -73,7 +73,7 @@ void InventoryController::OnDisable() { KeldSaveManager::OnKeldLoaded.Remove(thi
 void InventoryController::Start() {
     if (!PlayerPrefs::HasKey(SceneManager::GetActiveScene().name())) UpdateInventory();
     aud = GetComponent<AudioSource>();
-    if (!aud) LogWarning("InventoryController on " + gameObject()->name + ": no AudioSource on the object");
+    if (!aud) Warn("InventoryController", *this, "no AudioSource on the object");
 }
 
 void InventoryController::OnLoaded() {
@@ -172,7 +172,7 @@ bool InventoryController::UseItemInWorld(const std::string& itemName, bool consu
 
 void InventoryController::SelectedItem(GameObject* clickedItem) {
     if (!clickedItem) {
-        LogWarning("InventoryController.SelectedItem: no clicked icon");
+        Warn("InventoryController.SelectedItem", "no clicked icon");
         return;
     }
 
@@ -199,7 +199,7 @@ void InventoryController::SelectedItem(GameObject* clickedItem) {
             if (onRemote) icon->localScale *= 0.5f;
             icon->localPosition = kZero;
         } else {
-            LogWarning("InventoryController: no hand holder set; the icon stays in its slot");
+            Warn("InventoryController", "no hand holder set; the icon stays in its slot");
         }
         SetColliderOn(clickedItem, false);
         SetSingingShellPlaying(clickedItem, true);
@@ -250,7 +250,7 @@ void InventoryController::ResetCurrentlySelectedItem() {
         t->SetParent(itemParent, false);
         t->SetAsFirstSibling();
     } else {
-        LogWarning("InventoryController: the slot of " + icon->name + " is gone; the icon stays where it is");
+        Warn("InventoryController", "the slot of " + icon->name + " is gone; the icon stays where it is");
     }
     t->localPosition = prevPos;
     t->localRotation = prevRot;
@@ -274,7 +274,7 @@ void InventoryController::ShowInventory(bool open) {
     if (Camera* cam = Camera::main())
         transform()->SetRotation(Euler(0.0f, cam->transform()->eulerAngles().y, 0.0f));
     else
-        LogWarning("InventoryController.ShowInventory: no main camera; the bag keeps its facing");
+        Warn("InventoryController.ShowInventory", "no main camera; the bag keeps its facing");
 
     if (open) {
         // 2. Open.
@@ -302,7 +302,7 @@ void InventoryController::ShowInventory(bool open) {
     if (gameScript)
         gameScript->StopMessage();
     else
-        LogWarning("InventoryController.ShowInventory: no GameController set; the message is left");
+        Warn("InventoryController.ShowInventory", "no GameController set; the message is left");
 }
 
 void InventoryController::PlayBagSound(const AudioClipRef& clip) {
@@ -319,7 +319,7 @@ void InventoryController::SetListedColliders(bool on) {
 void InventoryController::PausePlayerTweens(bool pause) {
     GameObject* player = GameObject::FindWithTag("Player");
     if (!player) {
-        LogWarning("InventoryController.ShowInventory: no \"Player\" object; no tweens to pause or resume");
+        Warn("InventoryController.ShowInventory", "no \"Player\" object; no tweens to pause or resume");
         return;
     }
     if (pause)

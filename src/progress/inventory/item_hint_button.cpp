@@ -61,7 +61,7 @@ void ItemHintButton::Start() {
         itemName = TextOfChild(hintObj, 0);
         itemDescription = TextOfChild(hintObj, 1);
     } else {
-        LogWarning("ItemHintButton on " + gameObject()->name + ": no hint panel set; the icon shows no tooltip");
+        Warn("ItemHintButton", *this, "no hint panel set; the icon shows no tooltip");
     }
 
     // An event trigger set up in the scene decides alone what this icon receives.
@@ -108,7 +108,7 @@ void ItemHintButton::OnPointerDown() {
         hub->ShowMessage(TornPaperMessage(entry->numberOfItems),
                          static_cast<float>(entry->numberOfItems) * kSecondsPerTornPiece);
     else
-        LogWarning("ItemHintButton: no GameController in the scene; the torn paper's riddle is not shown");
+        Warn("ItemHintButton", "no GameController in the scene; the torn paper's riddle is not shown");
     SetPanelScale(0.0f);
 }
 
@@ -125,11 +125,8 @@ InventoryItem* ItemHintButton::TakeEntry() {
     if (inventory_ && inventoryItemNumber >= 0 &&
         inventoryItemNumber < static_cast<int>(inventory_->inventoryItems.size()))
         invItem = &inventory_->inventoryItems[inventoryItemNumber];
-    if (!invItem && !warnedNoEntry_) {
-        LogWarning("ItemHintButton on " + gameObject()->name + ": no bag entry " + std::to_string(inventoryItemNumber) +
-                   "; the icon shows no tooltip");
-        warnedNoEntry_ = true;
-    }
+    if (!invItem && warnedOnce().First("entry"))
+        Warn("ItemHintButton", *this, "no bag entry " + std::to_string(inventoryItemNumber) + "; the icon shows no tooltip");
     return invItem;
 }
 

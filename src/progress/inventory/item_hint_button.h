@@ -43,7 +43,6 @@ private:
     void SetPanelScale(float scale);
 
     Ref<InventoryController> inventory_;
-    bool warnedNoEntry_ = false;
 };
 
 }  // namespace keld

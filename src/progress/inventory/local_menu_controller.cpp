@@ -17,7 +17,7 @@ void LocalMenuController::Start() {
     if (Camera* cam = Camera::main())
         head = cam->transform();
     else
-        LogWarning("LocalMenuController on " + gameObject()->name + ": no main camera; the carried objects stay put");
+        Warn("LocalMenuController", *this, "no main camera; the carried objects stay put");
 }
 
 void LocalMenuController::FixedUpdate() {

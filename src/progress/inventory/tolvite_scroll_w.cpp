@@ -13,7 +13,7 @@ void TolviteScrollW::Pickup() {
     if (Rigidbody* body = GetComponentInParent<Rigidbody>())
         body->isKinematic = true;
     else
-        LogWarning(gameObject()->name + ": scroll without a Rigidbody on itself or a parent");
+        Warn(*this, "scroll without a Rigidbody on itself or a parent");
     StartCoroutine(MoveToPlayerInventory());
     bag->AddItem("TolviteScroll", false);
 }

@@ -84,20 +84,19 @@ void WorldItem::SetVariables() {
         if (InventoryController* bag = inventoryController.get()) {
             invItem = InventoryItemRef(bag, inventoryItemNumber);
             if (!invItem)
-                LogWarning(gameObject()->name + ": the bag has no entry " + std::to_string(inventoryItemNumber) +
+                Warn(*this, "the bag has no entry " + std::to_string(inventoryItemNumber) +
                            "; the item's hint stays empty");
             if (!inventoryBag && !bag->localMenuObjects.empty() && bag->localMenuObjects[0])
                 inventoryBag = bag->localMenuObjects[0]->transform();
         } else {
             invItem = InventoryItemRef();
-            LogWarning(gameObject()->name + ": no InventoryController on child 1 of \"" + rig->name + "\"");
+            Warn(*this, "no InventoryController on child 1 of \"" + rig->name + "\"");
         }
         if (!hintObj)
             if (HintObject* panel = FindObjectOfType<HintObject>()) hintObj = panel->gameObject();
         hintScript = hintObj ? hintObj->GetComponent<HintObject>() : nullptr;
-    } else if (!warnedNoPlayer_) {
-        LogWarning(gameObject()->name + ": no object tagged \"Player\"; presses on the item do not count");
-        warnedNoPlayer_ = true;
+    } else {
+        WarnOnce(*this, "player", "no object tagged \"Player\"; presses on the item do not count");
     }
 
     // 3. The item's own animator.
@@ -130,7 +129,7 @@ Routine WorldItem::MoveToPlayerInventory() {
         if (aud)
             aud->PlayOneShot(pickupSound);
         else
-            LogWarning(go->name + ": no AudioSource for the pickup sound");
+            Warn(go->name, "no AudioSource for the pickup sound");
     }
     inInventory = true;
     if (inventoryMat)
@@ -143,7 +142,7 @@ Routine WorldItem::MoveToPlayerInventory() {
         if (Camera* cam = Camera::main())
             bagTransform->SetRotation(Euler(0.0f, cam->transform()->eulerAngles().y, 0.0f));
         else
-            LogWarning(go->name + ": no main camera; the bag keeps its rotation for the flight");
+            Warn(go->name, "no main camera; the bag keeps its rotation for the flight");
     }
     if (myAnim) myAnim->SetEnabled(false);
     if (Collider* col = GetComponent<Collider>()) col->SetEnabled(false);
@@ -157,7 +156,7 @@ Routine WorldItem::MoveToPlayerInventory() {
         const Vector3 ahead = bagTransform->forward();
         turningPoint = Vector3(at.x + kAheadOfBag * ahead.x, at.y - kBelowBag, at.z + kAheadOfBag * ahead.z);
     } else {
-        LogWarning(go->name + ": no bag to fly toward");
+        Warn(go->name, "no bag to fly toward");
     }
 
     // 4. Approach. The parameter counts in single precision: 41 steps.
@@ -196,7 +195,7 @@ Routine WorldItem::MoveToPlayerInventory() {
 void WorldItem::ShowMessage(const std::string& hintText) {
     if (!invItem) SetVariables();
     if (!hintScript) {
-        LogWarning(gameObject()->name + ": no hint panel; the hint is not shown");
+        Warn(*this, "no hint panel; the hint is not shown");
         return;
     }
     if (!hintText.empty()) {
@@ -205,7 +204,7 @@ void WorldItem::ShowMessage(const std::string& hintText) {
     }
     const InventoryItem* entry = invItem.get();
     if (!entry) {
-        LogWarning(gameObject()->name + ": no bag entry " + std::to_string(inventoryItemNumber) + " for the hint");
+        Warn(*this, "no bag entry " + std::to_string(inventoryItemNumber) + " for the hint");
         return;
     }
     std::string title = entry->itemName;
@@ -238,7 +237,7 @@ void WorldItem::OnPointerUp() {}
 InventoryController* WorldItem::SceneBag() {
     if (!inventoryController) SetVariables();
     if (!inventoryController)
-        LogWarning(gameObject()->name + ": no bag to put the item in; it stays in the world");
+        Warn(*this, "no bag to put the item in; it stays in the world");
     return inventoryController.get();
 }
 

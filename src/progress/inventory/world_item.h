@@ -86,7 +86,6 @@ protected:
 
 private:
     void WirePointerEvents();
-    bool warnedNoPlayer_ = false;
 };
 
 }  // namespace keld

@@ -18,7 +18,7 @@ void WorldItemLODController::OnEnable() { Mirror(true); }
 void WorldItemLODController::Mirror(bool enabling) {
     WorldItem* item = script.get();
     if (!item) {
-        LogWarning(gameObject()->name + ": WorldItemLODController has no item to mirror");
+        Warn(*this, "WorldItemLODController has no item to mirror");
         return;
     }
 

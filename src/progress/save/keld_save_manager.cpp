@@ -80,7 +80,7 @@ void WarnOfSharedTags(const std::vector<KeldSavedItem*>& items) {
         if (added) continue;
         at->second = std::max(at->second, item->objectsToSave.size());
         if (reported.insert(name).second)
-            LogWarning("Save: more than one saved object is named \"" + name +
+            Warn("Save", "more than one saved object is named \"" + name +
                        "\"; they share their tags and only the last one's values are kept");
     }
     for (const auto& [name, count] : entries) {
@@ -93,7 +93,7 @@ void WarnOfSharedTags(const std::vector<KeldSavedItem*>& items) {
             for (std::size_t j = 0; j < count; ++j) {
                 const std::size_t index = std::stoul(digits + std::to_string(j));
                 if (index >= shorter->second) break;
-                LogWarning("Save: entry " + std::to_string(j) + " of \"" + name + "\" and entry " +
+                Warn("Save", "entry " + std::to_string(j) + " of \"" + name + "\" and entry " +
                            std::to_string(index) + " of \"" + shorter->first + "\" have the same tags");
                 break;
             }
@@ -147,7 +147,7 @@ std::string LiveValueText(const GameObject& go, ScriptFinder& scripts, const Kel
     const FieldInfo* field = info ? info->FindField(entry.variableName) : nullptr;
     if (field && field->getText)
         if (std::optional<std::string> text = field->getText(info->self(script))) return *text;
-    LogWarning("Save: " + go.name + " has no saveable field " + entry.variableScript + "." + entry.variableName +
+    Warn("Save", go.name + " has no saveable field " + entry.variableScript + "." + entry.variableName +
                "; its last known value \"" + entry.variableValue + "\" is written");
     return entry.variableValue;
 }
@@ -213,22 +213,22 @@ void ApplySavedField(const GameObject& go, ScriptFinder& scripts, const KeldSave
     const std::string where = go.name + "." + entry.variableScript + "." + entry.variableName;
     Component* script = scripts.Find(entry.variableScript);
     if (!script) {
-        LogWarning("Load: " + go.name + " has no component " + entry.variableScript + "; " + entry.variableName +
+        Warn("Load", go.name + " has no component " + entry.variableScript + "; " + entry.variableName +
                    " is not restored");
         return;
     }
     const TypeInfo* info = scripts.info();
     const FieldInfo* field = info ? info->FindField(entry.variableName) : nullptr;
     if (!field || !field->setText) {
-        LogWarning("Load: " + where + " is not a saveable field; it is not restored");
+        Warn("Load", where + " is not a saveable field; it is not restored");
         return;
     }
     if (field->typeText != type) {
-        LogWarning("Load: " + where + " is a " + field->typeText + ", saved as " + type + "; it is not restored");
+        Warn("Load", where + " is a " + field->typeText + ", saved as " + type + "; it is not restored");
         return;
     }
     if (!field->setText(info->self(script), text))
-        LogWarning("Load: \"" + entry.variableValue + "\" is not a " + type + " for " + where +
+        Warn("Load", "\"" + entry.variableValue + "\" is not a " + type + " for " + where +
                    "; the field keeps its value");
 }
 
@@ -293,7 +293,7 @@ std::vector<bool> MergeFlags(const std::vector<bool>& scene, std::vector<bool> s
 }
 
 void SkipBlock(const std::string& name, const std::string& marker, const char* component) {
-    LogWarning("Load: " + name + " has " + marker + " in the save file but no " + component + "; the block is skipped");
+    Warn("Load", name + " has " + marker + " in the save file but no " + component + "; the block is skipped");
 }
 
 void LoadBlocks(const SaveReader& reader, const GameObject& go) {
@@ -368,7 +368,7 @@ void LoadOldLayout(const SaveReader& reader) {
                 if (QuestManager* quests = go.GetComponent<QuestManager>())
                     quests->checkQuestsFromOldSave = true;
                 else
-                    LogWarning("Load: the quest book " + go.name + " carries no QuestManager; its quests are not rebuilt");
+                    Warn("Load", "the quest book " + go.name + " carries no QuestManager; its quests are not rebuilt");
             }
             continue;
         }
@@ -386,7 +386,7 @@ void CarryCoinsIntoSecondChapter() {
     if (coins == 0) return;
     const std::vector<InventoryController*> bags = KeldSaveManager::FindObjectsOfTypeAll<InventoryController>();
     if (bags.empty() || bags.front()->inventoryItems.empty()) {
-        LogWarning("Load: Tolvanir has no bag with a coin entry; the " + std::to_string(coins) +
+        Warn("Load", "Tolvanir has no bag with a coin entry; the " + std::to_string(coins) +
                    " coins carried over are not added");
         return;
     }

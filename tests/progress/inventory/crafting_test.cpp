@@ -1,4 +1,5 @@
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "platform/content.h"
 #include "platform/headset.h"

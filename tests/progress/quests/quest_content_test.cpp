@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "platform/audio.h"
 #include "platform/content.h"
 #include "platform/registry.h"
