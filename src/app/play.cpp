@@ -293,9 +293,10 @@ private:
     void FramesOfPress(HeadsetButton button) {
         const long long before = linesSaid_;
         const Ref<BaseInputModule> module = ModuleInCharge();
+        const bool blocked = !module;
         Frames(1);
         if (!options_.interactive || paused_ || over_ || linesSaid_ != before) return;
-        if (const std::string why = IdlePressReason(button, module, !module); !why.empty())
+        if (const std::string why = IdlePressReason(button, module, blocked); !why.empty())
             Line("Press did nothing: " + why);
     }
 
