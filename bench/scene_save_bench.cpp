@@ -13,7 +13,7 @@
 #include "platform/engine.h"
 #include "platform/registry.h"
 #include "platform/save_file.h"
-#include "progress/characters/npc.h"
+#include "progress/characters/ayla_npc.h"
 #include "progress/inventory/inventory_controller.h"
 #include "progress/quests/map.h"
 #include "progress/quests/quest_manager.h"
@@ -84,7 +84,7 @@ struct Level {
 
         for (int i = 0; i < kCharacters; ++i) {
             GameObject* go = GameObject::Create("Character" + std::to_string(i));
-            auto* npc = go->AddComponent<NPC>();
+            auto* npc = go->AddComponent<AylaNPC>();
             npc->conversationsFinished.assign(10, true);
             npc->saveConversation.assign(5, SaveConversation{true, false, true, false});
             go->AddComponent<KeldSavedItem>();

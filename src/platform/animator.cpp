@@ -118,7 +118,13 @@ void Animator::OnDisable() {
     if (!keepAnimatorStateOnDisable) resetOnEnable_ = true;
 }
 
-void Animator::Update() { Advance(Time::deltaTime() * std::max(0.0f, speed)); }
+void Animator::Update() {
+    Advance(Time::deltaTime() * std::max(0.0f, speed));
+    // The inverse-kinematics pass of the behaviours beside the animator.
+    for (Behaviour* b : gameObject()->GetComponents<Behaviour>())
+        if (auto* receiver = dynamic_cast<AnimatorIKReceiver*>(b); receiver && b->isActiveAndEnabled())
+            Guard("Inverse-kinematics pass", b, [&] { receiver->OnAnimatorIK(0); });
+}
 
 void Animator::EnterDefault() {
     if (!controller || controller->states.empty()) return;

@@ -130,6 +130,15 @@ using AnimatorControllerRef = std::shared_ptr<AnimatorController>;
 //
 // Content fields: "controller" (an asset name or an inline controller),
 // "speed", "keepAnimatorStateOnDisable".
+// A behaviour that takes part in the inverse-kinematics pass of the animator
+// on its object: after each frame's advance, every enabled one is called
+// with the layer (0).
+class AnimatorIKReceiver {
+public:
+    virtual ~AnimatorIKReceiver() = default;
+    virtual void OnAnimatorIK(int layerIndex) = 0;
+};
+
 class Animator : public Behaviour {
 public:
     AnimatorControllerRef controller;
@@ -160,6 +169,13 @@ public:
     const std::string& GetCurrentStateName() const { return state_; }
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer = 0) const;
 
+    // Inverse kinematics as set in the last pass; nothing is solved, the
+    // goals are only kept.
+    void SetLookAtWeight(float weight) { lookAtWeight_ = weight; }
+    void SetLookAtPosition(const Vector3& position) { lookAtPosition_ = position; }
+    float lookAtWeight() const { return lookAtWeight_; }
+    const Vector3& lookAtPosition() const { return lookAtPosition_; }
+
     // Moves the current state on by `seconds` (the frame step passes deltaTime x speed).
     void Advance(float seconds);
 
@@ -187,6 +203,8 @@ private:
     bool resetOnEnable_ = false;
     std::uint64_t changes_ = 0;  // state changes, to notice callbacks that switch states
     std::vector<std::string> history_;
+    float lookAtWeight_ = 0.0f;
+    Vector3 lookAtPosition_{0.0f};
 };
 
 // ---------------------------------------------------------------- legacy clips

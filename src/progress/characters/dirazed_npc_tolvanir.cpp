@@ -4,6 +4,11 @@
 
 namespace keld {
 
+Routine DirazedNPCTolvanir::AdvanceDialog() {
+    if (!saveConversation.empty()) co_yield HandleConversation(saveConversationNumber);
+    talking = false;
+}
+
 KELD_REGISTER(DirazedNPCTolvanir, NPC);
 
 }  // namespace keld

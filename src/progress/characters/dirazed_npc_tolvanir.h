@@ -1,10 +1,15 @@
 #pragma once
 // The second chapter's Dirazed.
-// Least form for the quest engine's old-save rules; the rest comes with its own step.
+// Least form for the quest engine's old-save rules: it resumes a
+// conversation under way and starts none of its own; the rest comes with its own step.
 #include "progress/characters/npc.h"
 
 namespace keld {
 
-class DirazedNPCTolvanir : public NPC {};
+class DirazedNPCTolvanir : public NPC {
+public:
+    Routine AdvanceDialog() override;
+    void OnLoaded() override {}
+};
 
 }  // namespace keld

@@ -4,6 +4,11 @@
 
 namespace keld {
 
+Routine GhostNPC::AdvanceDialog() {
+    if (!saveConversation.empty()) co_yield HandleConversation(saveConversationNumber);
+    talking = false;
+}
+
 KELD_REGISTER(GhostNPC, NPC).Field("disappeared", &GhostNPC::disappeared);
 
 }  // namespace keld

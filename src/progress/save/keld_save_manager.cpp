@@ -176,6 +176,9 @@ void WriteSavedObject(SaveWriter& writer, const KeldSavedItem& item) {
         writer.Write(tagOf("hasNPC"), true);
         writer.WriteArray(tagOf("npcSaveConversation"), npc->saveConversation);
         writer.WriteArray(tagOf("npcConversationsFinished"), npc->conversationsFinished);
+        // How far a give or take step under way got; written only inside such
+        // a step, so a file without it is one saved between steps.
+        if (npc->itemsDoneInStep != 0) writer.Write(tagOf("npcItemsDoneInStep"), npc->itemsDoneInStep);
     }
     if (const InventoryController* bag = go.GetComponent<InventoryController>()) {
         writer.Write(tagOf("hasInventory"), true);
@@ -304,6 +307,7 @@ void LoadBlocks(const SaveReader& reader, const GameObject& go) {
                 npc->saveConversation = std::move(*flags);
             if (auto finished = reader.LoadArray<bool>(n + "npcConversationsFinished"))
                 npc->conversationsFinished = MergeFlags(npc->conversationsFinished, std::move(*finished));
+            npc->itemsDoneInStep = reader.Load<int>(n + "npcItemsDoneInStep").value_or(0);
         } else {
             SkipBlock(n, "hasNPC", "NPC");
         }

@@ -11,7 +11,9 @@
 // each entry (N + i + "variableName", "variableType", "variableValue",
 // "variableScript"), and the character, bag, quest and map blocks, each
 // behind its marker tag (N + "hasNPC", "hasInventory", "hasQuests",
-// "hasMap"). Files written before "UsingNewSaveMethod" existed are read in
+// "hasMap"); a character saved inside a give or take step also has
+// N + "npcItemsDoneInStep", how many of that step's items it has handled.
+// Files written before "UsingNewSaveMethod" existed are read in
 // their own, older layout.
 #include <string>
 #include <vector>

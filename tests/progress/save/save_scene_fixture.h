@@ -18,7 +18,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/save_file.h"
-#include "progress/characters/npc.h"
+#include "progress/characters/ayla_npc.h"
 #include "progress/inventory/inventory_controller.h"
 #include "progress/quests/map.h"
 #include "progress/quests/quest_manager.h"
@@ -107,9 +107,12 @@ protected:
         bagObject->AddComponent<KeldSavedItem>();
         quests->inventory = bag;
 
-        guide = GameObject::Create("Guide")->AddComponent<NPC>();
+        guide = GameObject::Create("Guide")->AddComponent<AylaNPC>();
         guide->conversationsFinished.assign(static_cast<std::size_t>(level.conversations), false);
         guide->gameObject()->AddComponent<KeldSavedItem>();
+        // Switched off: an enabled character saves the scene when it is
+        // unloaded, which would write over the files these tests lay out.
+        guide->SetEnabled(false);
 
         if (level.extra) level.extra();
         if (!level.managerFirst) AddManager();

@@ -175,8 +175,8 @@ TEST_F(SceneSavePointsTest, QuitAndPauseSaveButResumingDoesNot) {
     EXPECT_TRUE(commits.files.empty());
     engine->Pause(true);
     EXPECT_EQ(commits.files, (std::vector<std::string>{"Quarnel.txt"}));
-    engine->Quit();
-    EXPECT_EQ(commits.files.size(), 2u);
+    engine->Quit();  // the manager's quit step and the character's each save
+    EXPECT_EQ(commits.files.size(), 3u);
 }
 
 TEST_F(SceneSavePointsTest, TakingTheHeadsetOffSavesOncePerRemoval) {

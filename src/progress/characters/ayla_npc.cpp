@@ -1,0 +1,44 @@
+#include "progress/characters/ayla_npc.h"
+
+#include <algorithm>
+
+#include "platform/registry.h"
+#include "progress/inventory/inventory_controller.h"
+
+namespace keld {
+
+bool AylaNPC::CanFinish(int conversationNum) const {
+    return std::find(conversationsThatCanFinish.begin(), conversationsThatCanFinish.end(), conversationNum) !=
+           conversationsThatCanFinish.end();
+}
+
+Routine AylaNPC::AdvanceDialog() {
+    // The first matching row chooses.
+    if (saveConversation.empty()) {
+        const bool coins = inventoryScript && inventoryScript->HasItem("Coins", kCoinsAskedFor);
+        if (!ConversationFinished(0))
+            saveConversationNumber = 0;
+        else if (!ConversationFinished(1) && coins)
+            saveConversationNumber = 1;
+        else if (!ConversationFinished(1))
+            saveConversationNumber = 2;
+        else
+            saveConversationNumber = 3;
+    }
+    const int number = saveConversationNumber;
+    co_yield HandleConversation(number);
+    if (ConversationCompleted() && CanFinish(number)) FinishConversation(number);
+    talking = false;
+}
+
+void AylaNPC::OnLoaded() {
+    // Deciding here (the load handler may leave the scene on any load): only
+    // once the coins are paid is she gone for good.
+    if (!ConversationFinished(1)) return;
+    SetCursorOpaque();
+    gameObject()->SetActive(false);
+}
+
+KELD_REGISTER(AylaNPC, NPC).Field("conversationsThatCanFinish", &AylaNPC::conversationsThatCanFinish);
+
+}  // namespace keld
