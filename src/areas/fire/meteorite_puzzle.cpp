@@ -8,6 +8,8 @@ Ref<MeteoritePuzzle> MeteoritePuzzle::Instance;
 
 void MeteoritePuzzle::Awake() { Instance = this; }
 
+void MeteoritePuzzle::HitExitButton(GameObject* /*button*/) { insideCannon = false; }
+
 KELD_REGISTER(MeteoritePuzzle, Behaviour)
     .Field("isFixed", &MeteoritePuzzle::isFixed)
     .Field("insideCannon", &MeteoritePuzzle::insideCannon);

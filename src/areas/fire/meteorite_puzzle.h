@@ -1,11 +1,12 @@
 #pragma once
 // The meteorite cannon station.
 // Least form for the pointer module's cannon test and the quest engine's old-save rules; the rest comes with its own step.
+#include "frame/cannon_exit.h"
 #include "platform/scene_object.h"
 
 namespace keld {
 
-class MeteoritePuzzle : public Behaviour {
+class MeteoritePuzzle : public Behaviour, public CannonExit {
 public:
     static Ref<MeteoritePuzzle> Instance;
 
@@ -13,6 +14,8 @@ public:
     bool insideCannon = false;
 
     void Awake() override;
+    // The exit button: the player leaves the seat.
+    void HitExitButton(GameObject* button) override;
 };
 
 }  // namespace keld
