@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "frame/choices.h"
 #include "frame/game_controller.h"
+#include "frame/num_pad_controller.h"
 #include "frame/vr_camera_fade.h"
 #include "frame/vr_waypoint1.h"
 #include "platform/engine.h"
@@ -14,6 +16,7 @@
 #include "platform/save_file.h"
 #include "platform/ui.h"
 #include "platform/utf8.h"
+#include "progress/characters/npc.h"
 #include "progress/inventory/hint_object.h"
 #include "progress/inventory/inventory_controller.h"
 #include "progress/quests/quest_manager.h"
@@ -33,6 +36,39 @@ public:
 std::string Quote(const std::string& text) { return "\"" + OneLine(text) + "\""; }
 
 std::string TextOf(const Ref<Text>& text) { return text ? text->text : std::string(); }
+
+// A line as the player reads it: the breaks and trailing blanks that fit it
+// to the panel taken out.
+std::string Unspliced(std::string text) {
+    std::erase(text, '\n');
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// The first text under an object (a prompt's question).
+std::string FirstText(const GameObject& go) {
+    for (const TextMesh* mesh : go.GetComponentsInChildren<TextMesh>(true))
+        if (!mesh->text.empty()) return mesh->text;
+    for (const Text* text : go.GetComponentsInChildren<Text>(true))
+        if (!text->text.empty()) return text->text;
+    return {};
+}
+
+// Keeps one state per component of type T in the scene, in scene order;
+// states of components that are gone are dropped.
+template <class T, class State>
+void Track(std::vector<State>& states, Ref<T> State::*handle) {
+    std::erase_if(states, [handle](const State& s) { return !(s.*handle); });
+    for (T* component : FindObjectsOfType<T>(true)) {
+        const bool known = std::any_of(states.begin(), states.end(),
+                                       [&](const State& s) { return (s.*handle).get() == component; });
+        if (known) continue;
+        State fresh{};
+        fresh.*handle = Ref<T>(component);
+        states.push_back(std::move(fresh));
+        states.back().fresh = true;
+    }
+}
 
 constexpr const char* kDeathPrefix = "You Died!\n";
 constexpr double kSearchInterval = 1.0;
@@ -123,6 +159,9 @@ void Transcript::Poll() {
     if (!Engine::HasCurrent()) return;
     const bool loaded = PollSceneLoad();
     PollDeath();
+    PollTalk();
+    PollPrompts();
+    PollPads();
     PollBag(loaded);
     PollHint();
     PollQuests();
@@ -143,6 +182,9 @@ bool Transcript::PollSceneLoad() {
     bagState_.reset();
     hintState_.reset();
     questsState_.reset();
+    talk_.clear();
+    prompts_.clear();
+    pads_.clear();
     FindWatched();
     return true;
 }
@@ -302,6 +344,59 @@ void Transcript::PollQuests() {
         }
     }
     questsState_ = std::move(now);
+}
+
+void Transcript::PollTalk() {
+    Track(talk_, &TalkState::npc);
+    for (TalkState& s : talk_) {
+        const NPC& npc = *s.npc;
+        const std::string line = npc.characterText ? Unspliced(npc.characterText->text) : std::string();
+        const std::string reply = npc.playerText ? Unspliced(npc.playerText->text) : std::string();
+        if (!s.fresh) {
+            if (line != s.line && !line.empty()) Say(npc.gameObject()->name + " says " + Quote(line));
+            if (reply != s.reply && !reply.empty()) Say("You reply " + Quote(reply));
+        }
+        s.fresh = false;
+        s.line = line;
+        s.reply = reply;
+    }
+}
+
+void Transcript::PollPrompts() {
+    Track(prompts_, &PromptState::prompt);
+    for (PromptState& s : prompts_) {
+        const Choices& prompt = *s.prompt;
+        const bool open = prompt.gameObject()->activeInHierarchy();
+        if (!s.fresh) {
+            if (prompt.answersGiven > s.answers) Say(std::string("Prompt answered: ") + (prompt.lastAnswer ? "yes" : "no"));
+            if (open && !s.open) {
+                const std::string question = FirstText(*prompt.gameObject());
+                Say(question.empty() ? std::string("Prompt open") : "Prompt: " + Quote(question));
+            }
+        }
+        s.fresh = false;
+        s.open = open;
+        s.answers = prompt.answersGiven;
+    }
+}
+
+void Transcript::PollPads() {
+    Track(pads_, &PadState::pad);
+    for (PadState& s : pads_) {
+        const NumPadController& pad = *s.pad;
+        const bool open = pad.gameObject()->activeInHierarchy();
+        const bool entered = open && pad.gRaycaster && !pad.gRaycaster->enabled();
+        const std::string digits = pad.label ? pad.label->text : std::string();
+        if (!s.fresh) {
+            if (open && !s.open) Say("Pad open");
+            if (open && !entered && digits != s.digits && !digits.empty()) Say("Pad shows " + Quote(digits));
+            if (entered && !s.entered) Say("Pad entered " + (digits.empty() ? std::string("0") : OneLine(digits)));
+        }
+        s.fresh = false;
+        s.open = open;
+        s.entered = entered;
+        s.digits = digits;
+    }
 }
 
 }  // namespace app

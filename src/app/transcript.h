@@ -19,6 +19,12 @@
 //   Headset off / Headset on          as the game sees the user-present flag
 //   Message "text" / Message cleared
 //   Fade in 1s / Fade in done         (and "Fade out ...")
+//   Ayla says "Hello"                 a character's line as it shows (by its object's name)
+//   You reply "Hi"                    the player's reply as it shows
+//   Prompt: "Open the gate?"          a yes/no prompt opened (its first text is the question)
+//   Prompt answered: yes              (or no)
+//   Pad open / Pad shows "12"         the number pad opened, its digits as typed
+//   Pad entered 12                    Enter pressed (the digits as sent; "" shows as 0)
 // The state seen first after a scene load, or when a watched component first
 // turns up, is the starting point and is not reported line by line.
 // Texts are shown on one line, a line break as "\n".
@@ -39,7 +45,10 @@ namespace keld {
 void InstallTranscript();
 void RemoveTranscript();
 
+class Choices;
 class GameController;
+class NPC;
+class NumPadController;
 class InventoryController;
 class HintObject;
 
@@ -107,6 +116,9 @@ private:
     void PollHint();
     void PollQuests();
     void PollHeadset();
+    void PollTalk();
+    void PollPrompts();
+    void PollPads();
 
     Sink sink_;
     int fadeStarted_ = 0, fadeComplete_ = 0, messageShown_ = 0, messageCleared_ = 0;
@@ -126,6 +138,27 @@ private:
     std::optional<HintState> hintState_;
     std::optional<QuestsState> questsState_;
     std::optional<bool> headsetOn_;
+
+    struct TalkState {
+        Ref<NPC> npc;
+        bool fresh = false;
+        std::string line, reply;
+    };
+    struct PromptState {
+        Ref<Choices> prompt;
+        bool fresh = false;
+        bool open = false;
+        int answers = 0;
+    };
+    struct PadState {
+        Ref<NumPadController> pad;
+        bool fresh = false;
+        bool open = false, entered = false;
+        std::string digits;
+    };
+    std::vector<TalkState> talk_;
+    std::vector<PromptState> prompts_;
+    std::vector<PadState> pads_;
 };
 
 }  // namespace app

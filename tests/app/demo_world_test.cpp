@@ -253,7 +253,7 @@ TEST_F(DemoWorldTest, ASecondStartComesBackFromTheSaveWithEverythingAsItWasLeft)
 
     QuestManager* quests = QuestManager::instance.get();
     ASSERT_NE(quests, nullptr);
-    EXPECT_EQ(quests->completedQuests, (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(quests->completedQuests, (std::vector<bool>{true, true, true, true, false}));  // Ayla not met
     EXPECT_EQ(quests->calledTriggers, (std::vector<std::string>{"FountainClicked", "ChestOpened"}));
 }
 
@@ -275,7 +275,7 @@ TEST_F(DemoWorldTest, AnOlderSaveSkipsTheQuestBookAndHasItsQuestsRebuilt) {
     ASSERT_NE(quests, nullptr);
     EXPECT_TRUE(quests->checkQuestsFromOldSave);
     EXPECT_TRUE(quests->calledTriggers.empty());
-    EXPECT_EQ(quests->completedQuests, (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(quests->completedQuests, (std::vector<bool>{false, false, false, false, false}));
 }
 
 // Pieces of a walk through the demo world, for plays that leave the bundled walkthrough.

@@ -1,0 +1,138 @@
+// Ayla in the demo world Quarnel, along content/walkthroughs/quarnel-ayla.txt:
+// the conversation with its gifts and its price, the quest it completes, the
+// signpost's prompt and the number pad, as the transcript shows them; and her
+// face, which blinks while she is silent and moves its mouth while she talks.
+#include "keld_paths.h"
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/play_capture.h"
+#include "platform/content.h"
+#include "platform/data_folder.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/preferences.h"
+#include "platform/save_file.h"
+#include "progress/characters/ayla_npc.h"
+#include "progress/characters/npc_face_material_manager.h"
+
+namespace keld {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Played {
+    int exit = -1;
+    std::string out, err;
+    std::vector<std::string> lines;
+
+    int Find(const std::string& text, int from = 0) const {
+        for (std::size_t i = static_cast<std::size_t>(from); i < lines.size(); ++i)
+            if (lines[i].size() > 10 && lines[i].substr(10) == text) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+class AylaDemoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("keld-ayla-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Content::SetRoot({});
+        ClearLog();
+    }
+    void TearDown() override {
+        engine.reset();
+        SetDataFolder({});
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    fs::path dir;
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(AylaDemoTest, TheWalkthroughTalksTradesAnswersThePromptAndTypesOnThePad) {
+    const fs::path script = fs::path(KELD_CONTENT_DIR) / "walkthroughs" / "quarnel-ayla.txt";
+    const Played p = test::PlayInProcess<Played>({"--data-dir", (dir / "data").string(), "--script", script.string()});
+    ASSERT_EQ(p.exit, 0) << p.err;
+    const std::vector<std::string> keyLines = {
+        "Quest opened: Meet Ayla",
+        "Bag: PieceOfWood +1 (now 1)",
+        "Ayla says \"Welcome to Quarnel, traveller. I am Ayla.\"",
+        "You reply \"Hello, Ayla!\"",
+        "Ayla says \"Take this shell. It sings when the moons rise.\"",
+        "Bag: Shell +1 (now 1)",
+        "You reply \"Thank you!\"",
+        "Ayla says \"My fire is dying. A dry stick and a few coins would help.\"",
+        "You reply \"Here you are.\"",
+        "Bag: PieceOfWood -1 (now 0)",
+        "Bag: Coins -5 (now 0)",
+        "Ayla says \"Bless you. Come back when you have two hundred coins.\"",
+        "Quest completed: Meet Ayla",
+        "Ayla says \"Bring me two hundred coins and I will mend the bridge.\"",
+        "Prompt: \"Rest by the fire a while?\"",
+        "Prompt answered: yes",
+        "Trigger RestedByTheFire",
+        "Pad open",
+        "Pad shows \"1\"",
+        "Pad shows \"12\"",
+        "Pad shows \"123\"",
+        "Pad entered 123",
+        "Trigger PadCodeEntered",
+        "Headset off",
+        "Saved Quarnel.txt",
+    };
+    int at = 0;
+    for (const std::string& text : keyLines) {
+        const int found = p.Find(text, at);
+        EXPECT_GE(found, 0) << "no \"" << text << "\" after line " << at << " in\n" << p.out;
+        if (found >= 0) at = found + 1;
+    }
+    EXPECT_EQ(p.Find("Bag: Shell +1 (now 2)"), -1) << "the shell is given once";
+    EXPECT_EQ(p.Find("Trigger WalkedOn"), -1);
+    ASSERT_FALSE(p.lines.empty());
+    EXPECT_NE(p.lines.back().find("0 warnings, 0 errors"), std::string::npos) << p.lines.back();
+}
+
+TEST_F(AylaDemoTest, HerFaceBlinksWhileSilentAndNeverRestsWhileSheTalks) {
+    SetDataFolder(dir / "fresh");
+    PlayerPrefs::Reload();
+    SaveFile::DropCache();
+    Resources::ClearCache();
+    engine = std::make_unique<Engine>();
+    Content::Install(*engine);
+    ASSERT_TRUE(engine->LoadScene("Quarnel"));
+    auto* ayla = FindObjectOfType<AylaNPC>();
+    ASSERT_NE(ayla, nullptr);
+    NPCFaceMaterialManager* face = ayla->faceMaterialManager.get();
+    ASSERT_NE(face, nullptr);
+    const auto cell = [face]() -> Vector2 { return face->faceMaterial->mainTextureOffset; };
+
+    bool blinked = false;
+    for (int i = 0; i < 72 * 5; ++i) {
+        engine->Step(1.0f / 72.0f);
+        blinked |= cell() == Vector2(0.0f, 0.5f);
+    }
+    EXPECT_TRUE(blinked);
+
+    // The camera is within her reach at the start: the press starts her welcome.
+    ayla->OnPointerDown();
+    ASSERT_TRUE(ayla->talking);
+    for (int i = 0; i < 72 * 2; ++i) {  // the voice lasts 2.5 s
+        engine->Step(1.0f / 72.0f);
+        ASSERT_NE(cell(), Vector2(0.0f, 0.0f)) << "the resting face while talking, frame " << i;
+    }
+    EXPECT_TRUE(ayla->GetComponent<Animator>()->GetBool("Talking"));
+}
+
+}  // namespace
+}  // namespace keld
