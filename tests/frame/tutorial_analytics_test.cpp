@@ -1,6 +1,7 @@
 #include "frame/tutorial_analytics.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/analytics.h"
 #include "platform/preferences.h"
