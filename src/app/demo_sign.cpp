@@ -22,7 +22,7 @@ void DemoSign::Interact() {
         numPad->gameObject()->SetActive(true);
         return;
     }
-    LogWarning(gameObject()->name + ": a sign with neither a prompt nor a pad");
+    Warn(gameObject()->name, "a sign with neither a prompt nor a pad");
 }
 
 void DemoSign::Answered(bool isYes) { Record(isYes ? yesTrigger : noTrigger); }

@@ -3,6 +3,7 @@
 #include "frame/cannon_exit.h"
 #include "frame/vr_camera_fade.h"
 #include "platform/engine.h"
+#include "platform/headset.h"
 #include "platform/legacy_input.h"
 #include "platform/log.h"
 #include "platform/pointer_events.h"
@@ -63,7 +64,8 @@ void CanvasButton::OnPointerUp() {}
 void CanvasButton::Update() {
     if (!pointerEnter) return;
     // The exit button also takes a click of the headset's touch pad.
-    const bool padClick = kindOfButton == LeaveCannon && Input::GetMouseButtonDown(0);
+    const bool padClick = kindOfButton == LeaveCannon &&
+                          (Input::GetMouseButtonDown(0) || HeadsetInput::GetDown(HeadsetButton::PadClick));
     if (timer <= 0.0f || padClick) {
         timer = kPressBudget;
         pointerEnter = false;
@@ -82,7 +84,7 @@ void CanvasButton::Act() {
         if (InventoryController* bag = FindObjectOfType<InventoryController>())
             bag->ShowInventory(false);
         else
-            LogWarning(gameObject()->name + ": no bag in the scene to close");
+            Warn(gameObject()->name, "no bag in the scene to close");
         break;
     case Inert:
         break;
@@ -97,17 +99,17 @@ void CanvasButton::Act() {
                 savedIcon_ = StartCoroutine(ShowSavedIcon());
             }
         } else {
-            LogWarning(gameObject()->name + ": no save manager in the scene; nothing is saved");
+            Warn(gameObject()->name, "no save manager in the scene; nothing is saved");
         }
         break;
     case LeaveCannon:
         if (CannonExit* cannon = CannonExit::Find())
             cannon->HitExitButton(gameObject());
         else
-            LogWarning(gameObject()->name + ": no cannon seat in the scene to leave");
+            Warn(gameObject()->name, "no cannon seat in the scene to leave");
         break;
     default:
-        LogWarning(gameObject()->name + ": button kind " + std::to_string(kindOfButton) + " does nothing");
+        Warn(gameObject()->name, "button kind " + std::to_string(kindOfButton) + " does nothing");
         break;
     }
 }
@@ -117,7 +119,7 @@ Routine CanvasButton::LoadLevel() {
     if (GameObject* rig = GameObject::Find("VRMain"); rig && rig->GetComponent<VRCameraFade>())
         rig->GetComponent<VRCameraFade>()->FadeOut(kLoadFade, false, true);
     else
-        LogWarning(gameObject()->name + ": no VRCameraFade on \"VRMain\"; the scene loads without a fade");
+        Warn(gameObject()->name, "no VRCameraFade on \"VRMain\"; the scene loads without a fade");
     co_yield WaitForSeconds(kLoadFade);
     SceneManager::LoadScene(level);
 }
@@ -125,7 +127,7 @@ Routine CanvasButton::LoadLevel() {
 void CanvasButton::ShowSavedChild(bool saved) {
     Transform* t = transform();
     if (t->childCount() < 2) {
-        LogWarning(gameObject()->name + ": a save button needs its normal and its saved icon as children 0 and 1");
+        Warn(gameObject()->name, "a save button needs its normal and its saved icon as children 0 and 1");
         return;
     }
     t->GetChild(0)->gameObject()->SetActive(!saved);

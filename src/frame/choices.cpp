@@ -18,7 +18,7 @@ void Choices::SetWaypointsShown(bool shown) {
 
 void Choices::Ask(Object* asker, std::function<void(bool isYes)> onAnswer) {
     if (asked_ && asker_ && asker_.get() != asker)
-        LogWarning(gameObject()->name + ": a new question replaces one still open; its asker gets no answer");
+        Warn(gameObject()->name, "a new question replaces one still open; its asker gets no answer");
     asked_ = true;
     asker_ = Ref<Object>(asker);
     onAnswer_ = std::move(onAnswer);
@@ -65,7 +65,7 @@ void Choice::Interact() {
     if (choice)
         choice->ChoiceSelected(isYes);
     else
-        LogWarning(gameObject()->name + ": no prompt set; the answer goes nowhere");
+        Warn(gameObject()->name, "no prompt set; the answer goes nowhere");
     if (hintScript) hintScript->HideMessage();
 }
 

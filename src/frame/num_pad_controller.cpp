@@ -31,11 +31,11 @@ void NumPadController::Click() {
 
 void NumPadController::NumberPressed(int number) {
     if (number < 0 || number > 9) {
-        LogWarning(gameObject()->name + ": key " + std::to_string(number) + " is not a digit; ignored");
+        Warn(gameObject()->name, "key " + std::to_string(number) + " is not a digit; ignored");
         return;
     }
     if (!label) {
-        LogWarning(gameObject()->name + ": no label; the key is ignored");
+        Warn(gameObject()->name, "no label; the key is ignored");
         return;
     }
     if (label->text.size() >= kMaxDigits) return;
@@ -56,7 +56,7 @@ void NumPadController::EnterPressed() {
         int number = 0;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
         if (error != std::errc() || end != digits.data() + digits.size()) {
-            LogWarning(gameObject()->name + ": \"" + digits + "\" is not a number; 0 is sent");
+            Warn(gameObject()->name, "\"" + digits + "\" is not a number; 0 is sent");
             number = 0;
         }
         OnEnterPressed.Invoke(number);

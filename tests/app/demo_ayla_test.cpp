@@ -88,6 +88,8 @@ TEST_F(AylaDemoTest, TheWalkthroughTalksTradesAnswersThePromptAndTypesOnThePad) 
         "Pad shows \"123\"",
         "Pad entered 123",
         "Trigger PadCodeEntered",
+        "> aim head SaveButton",
+        "Saved Quarnel.txt",  // the save button
         "Headset off",
         "Saved Quarnel.txt",
     };

@@ -8,6 +8,8 @@
 #include "frame/num_pad_controller.h"
 #include "frame/vr_camera_fade.h"
 #include "areas/fire/meteorite_puzzle.h"
+#include "platform/headset.h"
+#include "platform/legacy_input.h"
 #include "platform/log.h"
 #include "platform/pointer_events.h"
 #include "progress/save/keld_save_manager.h"
@@ -249,6 +251,24 @@ TEST_F(CanvasButtonTest, OnePressActsOnTheNextFrameAndAgainOnlyAfterLeaving) {
     Frame(kDt);
     EXPECT_EQ(seat->hits.size(), 2u);
     EXPECT_EQ(seat->hits.back(), exit->gameObject());
+
+    // While pointed at, the exit button also takes a click of the headset's
+    // touch pad, or the primary mouse button; other kinds do not.
+    exit->OnPointerExit();
+    exit->OnPointerEnter();
+    inert->OnPointerEnter();
+    Headset::Script().Press(HeadsetButton::PadClick);
+    Frame(kDt);
+    EXPECT_EQ(seat->hits.size(), 3u);
+    EXPECT_TRUE(inert->pointerEnter);
+    Headset::Script().Release(HeadsetButton::PadClick);
+    Frame(kDt);
+    exit->OnPointerEnter();
+    Input::Script().Press("mouse 0");
+    Frame(kDt);
+    EXPECT_EQ(seat->hits.size(), 4u);
+    Input::Script().Release("mouse 0");
+    inert->OnPointerExit();
 
     // Hover: kinds 0 to 2 turn grey and get their colour back on exit; 3 and 4 move the texture.
     inert->OnPointerEnter();

@@ -131,7 +131,7 @@ void NPC::CheckResumeState() {
                        saveConversationNumber < static_cast<int>(conversations.size()) &&
                        conversations[saveConversationNumber];
     if (known && conversations[saveConversationNumber]->conversation.size() == saveConversation.size()) return;
-    LogWarning(gameObject()->name + ": the saved progress (" + std::to_string(saveConversation.size()) +
+    Warn(gameObject()->name, "the saved progress (" + std::to_string(saveConversation.size()) +
                " exchanges) does not fit conversation " + std::to_string(saveConversationNumber) +
                "; it is dropped and the conversation starts afresh");
     saveConversation.clear();
@@ -164,7 +164,7 @@ void NPC::OnPointerDown() {
         if (gameScript)
             gameScript->ShowMessage(kBusyMessage, kBusySeconds);
         else
-            LogWarning(gameObject()->name + ": no gameScript; the busy message is not shown");
+            Warn(gameObject()->name, "no gameScript; the busy message is not shown");
         return;
     }
 
@@ -216,7 +216,7 @@ Routine NPC::HandleConversation(int conversationNum) {
     const ConversationRef conversation = conversations[conversationNum];
     const std::size_t exchanges = conversation->conversation.size();
     if (!saveConversation.empty() && saveConversation.size() != exchanges) {
-        LogWarning(gameObject()->name + ": progress of " + std::to_string(saveConversation.size()) +
+        Warn(gameObject()->name, "progress of " + std::to_string(saveConversation.size()) +
                    " exchanges does not fit conversation " + std::to_string(conversationNum) + " of " +
                    std::to_string(exchanges) + "; it starts afresh");
         saveConversation.clear();
@@ -335,7 +335,7 @@ Routine NPC::RewardItems(DialogArray dialogArray, int dialogNum) {
         if (item)
             StartCoroutine(item->MoveToPlayerInventory());
         else
-            LogWarning(gameObject()->name + ": no reward object " + name + kRewardHolderSuffix +
+            Warn(gameObject()->name, "no reward object " + name + kRewardHolderSuffix +
                        " with a WorldItem; " + name + " goes into the bag without its flight");
         if (inventoryScript) inventoryScript->AddItem(name, false);
         if (item) item->ShowMessage("");
@@ -404,7 +404,7 @@ Routine NPC::TakenItems(DialogArray dialogArray, int dialogNum) {
             takenCopies_.emplace_back(copy);
             StartCoroutine(MoveTakenItemFromPlayer(copy));
         } else {
-            LogWarning(gameObject()->name + ": the icon of " + name + " has no model to fly; it is taken without");
+            Warn(gameObject()->name, "the icon of " + name + " has no model to fly; it is taken without");
         }
         co_yield WaitForSeconds(kTakenWait);
         if (aud && takenItemClip) aud->PlayOneShot(takenItemClip);

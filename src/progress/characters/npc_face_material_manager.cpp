@@ -36,7 +36,7 @@ void NPCFaceMaterialManager::SetupFaces() {
                 faceLocations.emplace_back(texture, Vector2(x * 0.5f, y * 0.5f));
             }
     if (static_cast<int>(faceLocations.size()) < numberOfFaces)
-        LogWarning(gameObject()->name + ": " + std::to_string(numberOfFaces) + " faces asked for, but " +
+        Warn(gameObject()->name, "" + std::to_string(numberOfFaces) + " faces asked for, but " +
                    std::to_string(faceTextures.size()) + " textures hold only " +
                    std::to_string(faceTextures.size() * kFacesPerTexture));
 }
@@ -44,7 +44,7 @@ void NPCFaceMaterialManager::SetupFaces() {
 void NPCFaceMaterialManager::SetFace(int faceLocation) {
     if (faceLocations.empty()) SetupFaces();
     if (faceLocation < 0 || faceLocation >= static_cast<int>(faceLocations.size())) {
-        LogWarning(gameObject()->name + ": there is no face " + std::to_string(faceLocation) + " (" +
+        Warn(gameObject()->name, "there is no face " + std::to_string(faceLocation) + " (" +
                    std::to_string(faceLocations.size()) + " built)");
         return;
     }
