@@ -165,6 +165,7 @@ void Transcript::Poll() {
     PollBag(loaded);
     PollHint();
     PollQuests();
+    scenery_.Poll(sink_);
 }
 
 bool Transcript::PollSceneLoad() {
@@ -185,6 +186,7 @@ bool Transcript::PollSceneLoad() {
     talk_.clear();
     prompts_.clear();
     pads_.clear();
+    scenery_.Reset();
     FindWatched();
     return true;
 }

@@ -25,6 +25,7 @@
 //   Prompt answered: yes              (or no)
 //   Pad open / Pad shows "12"         the number pad opened, its digits as typed
 //   Pad entered 12                    Enter pressed (the digits as sent; "" shows as 0)
+//   the scenery lines of SceneryWatch (planet field, gates, lobs, dressing, controls)
 // The state seen first after a scene load, or when a watched component first
 // turns up, is the starting point and is not reported line by line.
 // Texts are shown on one line, a line break as "\n".
@@ -35,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/scenery_transcript.h"
 #include "platform/object.h"
 
 namespace keld {
@@ -159,6 +161,7 @@ private:
     std::vector<TalkState> talk_;
     std::vector<PromptState> prompts_;
     std::vector<PadState> pads_;
+    SceneryWatch scenery_;  // the scenery and effects lines
 };
 
 }  // namespace app

@@ -17,6 +17,7 @@
 
 #include "app/play.h"
 #include "app/play_capture.h"
+#include "app/played_transcript.h"
 #include "areas/creatures/chest.h"
 #include "areas/creatures/chest_key.h"
 #include "areas/creatures/hot_rocks.h"
@@ -37,20 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Played {
-    int exit = -1;
-    std::string out, err;
-    std::vector<std::string> lines;
-
-    // Index of the first line at or after `from` whose text (after the time stamp) is `text`; -1 when none.
-    int Find(const std::string& text, int from = 0) const {
-        for (std::size_t i = static_cast<std::size_t>(from); i < lines.size(); ++i)
-            if (Text(i) == text) return static_cast<int>(i);
-        return -1;
-    }
-    std::string Text(std::size_t i) const { return lines[i].size() > 10 ? lines[i].substr(10) : ""; }
-    double Time(int i) const { return std::stod(lines[static_cast<std::size_t>(i)].substr(1, 8)); }
-};
+using Played = test::PlayedTranscript;
 
 class DemoWorldTest : public ::testing::Test {
 protected:
@@ -119,15 +107,7 @@ protected:
         return go && go->activeInHierarchy();
     }
 
-    // Each line must come after the one before it.
-    static void ExpectInOrder(const Played& p, const std::vector<std::string>& texts) {
-        int at = 0;
-        for (const std::string& text : texts) {
-            const int found = p.Find(text, at);
-            EXPECT_GE(found, 0) << "no \"" << text << "\" after line " << at << " in\n" << p.out;
-            if (found >= 0) at = found + 1;
-        }
-    }
+    static void ExpectInOrder(const Played& p, const std::vector<std::string>& texts) { test::ExpectInOrder(p, texts); }
 
     fs::path dir;
     std::unique_ptr<Engine> engine;

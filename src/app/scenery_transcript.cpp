@@ -1,0 +1,306 @@
+#include "app/scenery_transcript.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/audio.h"
+#include "platform/bezier_spline.h"
+#include "platform/engine.h"
+#include "platform/light.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/render_settings.h"
+#include "platform/slider.h"
+#include "platform/tween.h"
+#include "scenery/effects/billboard.h"
+#include "scenery/effects/camera_shake.h"
+#include "scenery/effects/camera_zoom.h"
+#include "scenery/effects/day_night_test.h"
+#include "scenery/effects/emision_color_slider.h"
+#include "scenery/effects/explosion_point.h"
+#include "scenery/effects/eye.h"
+#include "scenery/effects/floating.h"
+#include "scenery/effects/force.h"
+#include "scenery/effects/hit.h"
+#include "scenery/effects/light_dimer.h"
+#include "scenery/effects/lightmap_connection.h"
+#include "scenery/effects/material_color_slider.h"
+#include "scenery/effects/object_set_active.h"
+#include "scenery/effects/open_chest.h"
+#include "scenery/effects/parabola.h"
+#include "scenery/effects/ping_ponf_rotate.h"
+#include "scenery/effects/random_ambience.h"
+#include "scenery/effects/relic_text_gradient.h"
+#include "scenery/effects/rotate_objects.h"
+#include "scenery/effects/simple_material_animation.h"
+#include "scenery/effects/simple_offset_anim.h"
+#include "scenery/effects/uv_anim.h"
+#include "scenery/planets/planet_scene_generator.h"
+#include "scenery/planets/teleport_gate_motion.h"
+
+namespace keld::app {
+
+namespace {
+
+constexpr double kSearchInterval = 1.0;
+
+template <class T> std::function<std::vector<Component*>()> All() {
+    return [] {
+        std::vector<Component*> out;
+        for (T* t : FindObjectsOfType<T>()) out.push_back(t);
+        return out;
+    };
+}
+
+template <class T, class F> std::function<std::string(Component*)> State(F f) {
+    return [f](Component* c) { return f(*static_cast<T*>(c)); };
+}
+
+std::string Q(const Component& c) { return "'" + c.gameObject()->name + "'"; }
+
+std::string Number(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
+    std::string s = buf;
+    while (s.find('.') != std::string::npos && (s.back() == '0' || s.back() == '.')) {
+        const bool dot = s.back() == '.';
+        s.pop_back();
+        if (dot) break;
+    }
+    return s == "-0" ? "0" : s;
+}
+
+std::string Rgb(float r, float g, float b) { return Number(r) + ", " + Number(g) + ", " + Number(b); }
+std::string Triple(const Vector3& v) { return "(" + Number(v.x) + ", " + Number(v.y) + ", " + Number(v.z) + ")"; }
+
+std::string GateName(const Component& c) {
+    return "Gate " + std::to_string(c.transform()->GetSiblingIndex() + 1);
+}
+
+std::string Once(bool happened, std::string text) { return happened ? std::move(text) : std::string(); }
+
+std::vector<SceneryWatch::Rule> MakeRules() {
+    using R = SceneryWatch::Rule;
+    std::vector<R> r;
+
+    // ---- the planet field and its gates
+    r.push_back({All<PlanetSceneGenerator>(), State<PlanetSceneGenerator>([](PlanetSceneGenerator& g) {
+                     int planets = 0;
+                     for (const auto& p : g.generatedPlanets) planets += p ? 1 : 0;
+                     const int gates = g.gatesParent ? g.gatesParent->transform()->childCount() : 0;
+                     return Once(planets > 0, "Planet field " + Q(g) + ": " + std::to_string(planets) + " planets, " +
+                                                  std::to_string(gates) + " gates");
+                 }),
+                 true, true, {}});
+    r.push_back({All<PlanetSceneGenerator>(), State<PlanetSceneGenerator>([](PlanetSceneGenerator& g) {
+                     int varied = 0;
+                     for (const auto& p : g.generatedPlanets)
+                         if (p)
+                             if (auto* rd = p->GetComponentInChildren<Renderer>(true); rd && rd->HasPropertyBlock()) ++varied;
+                     return Once(varied > 0, "Planet colours varied on " + std::to_string(varied) + " planets");
+                 }),
+                 true, true, {}});
+    r.push_back({All<TeleportGateMotion>(), State<TeleportGateMotion>([](TeleportGateMotion& m) {
+                     if (!m.isActiveAndEnabled() || m.particleSystems.empty()) return std::string();
+                     return GateName(m) + (m.hidden ? " hidden" : " shown");
+                 }),
+                 false, true, {}});
+    r.push_back({All<TeleportGateMotion>(), State<TeleportGateMotion>([](TeleportGateMotion& m) {
+                     bool moved = false;
+                     for (std::size_t i = 0; i < m.moveablePoints.size() && i < m.originalLocations.size(); ++i)
+                         moved = moved || (m.moveablePoints[i] &&
+                                           Distance(m.moveablePoints[i]->position(), m.originalLocations[i]) > 0.05f);
+                     return Once(moved, GateName(m) + " points wandering");
+                 }),
+                 true, true, {}});
+
+    // ---- lobbed objects
+    r.push_back({All<Parabola>(), State<Parabola>([](Parabola& p) {
+                     return Once(Tween::Count(p.gameObject()) > 0, "Lob " + Q(p) + " thrown");
+                 }),
+                 true, true, [](const std::string& name) { return "Lob '" + name + "' landed"; }});
+
+    // ---- scene dressing
+    r.push_back({All<RelicTextGradient>(), State<RelicTextGradient>([](RelicTextGradient& t) {
+                     return Once(t.textMat && t.textMat->GetFloat("_OutlineWidth") > 0.0f, "Relic text " + Q(t) + " glowing");
+                 }),
+                 true, true, {}});
+    r.push_back({All<Eye>(), State<Eye>([](Eye& e) {
+                     return Once(e.iris && e.iris->localScale.x > 1.1f, "Eye " + Q(e) + " widens its iris");
+                 }),
+                 true, true, {}});
+    r.push_back({All<Eye>(), State<Eye>([](Eye& e) {
+                     if (!e.player) return std::string();
+                     const Vector3 to = Normalized(e.player->position() - e.transform()->position());
+                     return Once(Dot(to, e.transform()->forward()) > 0.999f, "Eye " + Q(e) + " looks at the player");
+                 }),
+                 true, true, {}});
+    r.push_back({All<RandomAmbience>(), State<RandomAmbience>([](RandomAmbience& a) {
+                     if (!a.aud || a.aud->history().empty()) return std::string();
+                     return "Ambience " + Q(a) + " plays " + a.aud->history().back().clip + " #" +
+                            std::to_string(a.aud->history().size());
+                 }),
+                 false, false, {}});
+    r.push_back({All<SimpleMaterialAnimation>(), State<SimpleMaterialAnimation>([](SimpleMaterialAnimation& s) {
+                     return Once(s.offset != Vector2(0.0f), "Texture of " + Q(s) + " scrolling");
+                 }),
+                 true, true, {}});
+    r.push_back({All<UVAnim>(), State<UVAnim>([](UVAnim& u) {
+                     return Once(u.dir != Vector2(0.0f), "Texture of " + Q(u) + " scrolling");
+                 }),
+                 true, true, {}});
+    r.push_back({All<SimpleOffsetAnim>(), State<SimpleOffsetAnim>([](SimpleOffsetAnim& s) {
+                     return Once(s.animSpeed > 0.0f && s._texOffset.y != 0.0f, "Texture of " + Q(s) + " scrolling");
+                 }),
+                 true, true, {}});
+    r.push_back({All<Billboard>(), State<Billboard>([](Billboard& b) {
+                     if (!b.playerCam) return std::string();
+                     return "Billboard " + Q(b) + " turned to yaw " +
+                            std::to_string(static_cast<int>(std::lround(b.transform()->eulerAngles().y)) % 360);
+                 }),
+                 false, true, {}});
+    r.push_back({All<Hit>(), State<Hit>([](Hit& h) {
+                     return Once(h.DestroyedObject && h.DestroyedObject->activeSelf(), "Broke " + Q(h));
+                 }),
+                 false, false, {}});
+    r.push_back({All<ExplosionPoint>(), State<ExplosionPoint>([](ExplosionPoint& e) {
+                     int bodies = 0;
+                     for (const auto& c : e.hitColliders) bodies += c && c->gameObject()->GetComponent<Rigidbody>() ? 1 : 0;
+                     return Once(!e.hitColliders.empty(), "Explosion at " + Q(e) + ": " +
+                                                              std::to_string(e.hitColliders.size()) + " colliders, " +
+                                                              std::to_string(bodies) + " pushed");
+                 }),
+                 false, false, {}});
+    r.push_back({All<Force>(), State<Force>([](Force& f) {
+                     const Rigidbody* rb = f.GetComponent<Rigidbody>();
+                     return Once(rb && rb->useGravity, "Pushed " + Q(f));
+                 }),
+                 false, false, {}});
+    r.push_back({All<DayNightTest>(), State<DayNightTest>([](DayNightTest& d) {
+                     const MaterialRef& sky = RenderSettings::skybox;
+                     if (!sky || !d.nightSkybox) return std::string();
+                     const Color n = d.nightSkybox->color;
+                     const bool night = std::fabs(sky->color.r - n.r) < 0.05f && std::fabs(sky->color.g - n.g) < 0.05f &&
+                                        std::fabs(sky->color.b - n.b) < 0.05f;
+                     return std::string(night ? "Sky at night" : "Sky blending from day to night");
+                 }),
+                 false, false, {}});
+    r.push_back({All<Vorrel::OpenChest>(), State<Vorrel::OpenChest>([](Vorrel::OpenChest& c) {
+                     return Once(c.isOpened, "Chest " + Q(c) + " opened");
+                 }),
+                 false, false, {}});
+    r.push_back({All<LightmapConnection>(), State<LightmapConnection>([](LightmapConnection& l) {
+                     const Renderer* rd = l.GetComponent<Renderer>();
+                     return Once(rd && rd->lightmapIndex >= 0,
+                                 "Lightmap of " + Q(l) + ": index " + std::to_string(rd ? rd->lightmapIndex : -1));
+                 }),
+                 true, true, {}});
+
+    // ---- showcase controls
+    r.push_back({All<Slider>(), State<Slider>([](Slider& s) { return "Slider " + Q(s) + " = " + Number(s.value); }),
+                 false, false, {}});
+    r.push_back({All<EmisionColorSlider>(), State<EmisionColorSlider>([](EmisionColorSlider& s) {
+                     return Q(s) + " emission colour " + Rgb(s.Color_R, s.Color_G, s.Color_B);
+                 }),
+                 false, false, {}});
+    r.push_back({All<MaterialColorSlider>(), State<MaterialColorSlider>([](MaterialColorSlider& s) {
+                     return Q(s) + " main colour " + Rgb(s.Color_R, s.Color_G, s.Color_B);
+                 }),
+                 false, false, {}});
+    r.push_back({All<ObjectSetActive>(), State<ObjectSetActive>([](ObjectSetActive& o) {
+                     std::string shown;
+                     for (auto slot : ObjectSetActive::ObjectSlots())
+                         if (GameObject* go = (o.*slot).get(); go && go->activeSelf())
+                             shown += (shown.empty() ? "" : ", ") + go->name;
+                     return "Showing on " + Q(o) + ": " + (shown.empty() ? "nothing" : shown);
+                 }),
+                 false, false, {}});
+    r.push_back({All<CameraShake>(), State<CameraShake>([](CameraShake& c) {
+                     return Q(c) + (c.shake > 0.0f ? " shaking" : " at rest");
+                 }),
+                 false, true, {}});
+    r.push_back({All<CameraZoom>(), State<CameraZoom>([](CameraZoom& c) {
+                     return Q(c) + " zoomed to " + Triple(c.transform()->localPosition);
+                 }),
+                 false, false, {}});
+    r.push_back({All<Floating>(), State<Floating>([](Floating& f) {
+                     return Once(f.transform()->position().y != f.tempVal, Q(f) + " bobbing");
+                 }),
+                 true, true, {}});
+    r.push_back({All<LightDimer>(), State<LightDimer>([](LightDimer& d) {
+                     return Once(d.alarmOn && d.targetIntensity == d.lowIntensity, "Alarm light " + Q(d) + " pulsing");
+                 }),
+                 true, true, {}});
+    r.push_back({All<PingPonf_Rotate>(), State<PingPonf_Rotate>([](PingPonf_Rotate& p) {
+                     return Once(p.transform()->localRotation != kIdentityRotation, Q(p) + " rocking");
+                 }),
+                 true, true, {}});
+    r.push_back({All<RotateObjects>(), State<RotateObjects>([](RotateObjects& p) {
+                     return Once(p.transform()->localRotation != kIdentityRotation, Q(p) + " rotating");
+                 }),
+                 true, true, {}});
+    r.push_back({All<RotatePerFrame>(), State<RotatePerFrame>([](RotatePerFrame& p) {
+                     return Once(p.transform()->localRotation != kIdentityRotation, Q(p) + " rotating");
+                 }),
+                 true, true, {}});
+    r.push_back({All<RotateOnce>(), State<RotateOnce>([](RotateOnce& p) {
+                     return Q(p) + (p.finished == 0.0f ? " turning once" : " at rest");
+                 }),
+                 false, true, {}});
+    r.push_back({All<RotatePerPoint>(), State<RotatePerPoint>([](RotatePerPoint& p) {
+                     return Q(p) + " pointing to " + Triple(Vector3(p.point_x, p.point_y, p.point_z));
+                 }),
+                 false, true, {}});
+    return r;
+}
+
+}  // namespace
+
+SceneryWatch::SceneryWatch() : rules_(MakeRules()) {}
+
+void SceneryWatch::Reset() {
+    entries_.clear();
+    nextSearch_ = 0.0;
+}
+
+void SceneryWatch::Find() {
+    for (const Rule& rule : rules_)
+        for (Component* c : rule.find()) {
+            // One entry per rule and component: the rule's place keeps them apart.
+            const std::uint64_t key = c->GetInstanceID() * 64 + static_cast<std::uint64_t>(&rule - rules_.data());
+            if (entries_.count(key)) continue;
+            entries_[key] = Entry{Ref<Component>(c), &rule, c->gameObject()->name, {}, {}, false};
+        }
+    nextSearch_ = Engine::Current().time() + kSearchInterval;
+}
+
+void SceneryWatch::Poll(const Sink& sink) {
+    if (Engine::Current().time() >= nextSearch_) Find();
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        Entry& e = it->second;
+        if (!e.component) {
+            if (e.seen && e.rule->gone) sink(e.rule->gone(e.name));
+            it = entries_.erase(it);
+            continue;
+        }
+        if (!e.component->gameObject()->activeInHierarchy()) {
+            ++it;
+            continue;
+        }
+        const std::string now = e.rule->state(e.component.get());
+        const bool first = !e.seen;
+        e.seen = true;
+        if (now != e.last) {
+            e.last = now;
+            const bool say = !now.empty() && (!first || e.rule->reportFirst) && (!e.rule->once || e.said.insert(now).second);
+            if (say) {
+                // A count kept to tell repeats apart is not shown.
+                const auto hash = now.rfind(" #");
+                sink(hash == std::string::npos ? now : now.substr(0, hash));
+            }
+        }
+        ++it;
+    }
+}
+
+}  // namespace keld::app

@@ -1,0 +1,61 @@
+#pragma once
+// The transcript's lines for scenery and effects: what a player would see
+// the planet field, gates, lobbed objects, scene dressing and showcase
+// controls do. Each watched component has a state text; a line is printed
+// when that text changes (or, for one-off sights, the first time each text
+// turns up), and when a watched object is gone (a lobbed object landing).
+//   Planet field 'PlanetField': 58 planets, 6 gates
+//   Gate 3 shown / Gate 3 hidden / Gate 3 points wandering
+//   Lob 'Rock' thrown / Lob 'Rock' landed
+//   Broke 'Vase'            Chest 'Chest' opened       Ambience 'Cave' plays Wind
+//   Slider 'ColorSlider' = 10          'Orb' emission colour 0, 1, 0
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/scene_object.h"
+
+namespace keld::app {
+
+class SceneryWatch {
+public:
+    using Sink = std::function<void(const std::string&)>;
+
+    SceneryWatch();
+    // Forgets everything (a new scene was loaded).
+    void Reset();
+    // Compares with the last poll and reports the changes.
+    void Poll(const Sink& sink);
+
+    struct Rule {
+        // Every live component the rule watches (active objects only).
+        std::function<std::vector<Component*>()> find;
+        // The state text of one; "" says nothing.
+        std::function<std::string(Component*)> state;
+        bool once = false;         // each text only the first time it turns up
+        bool reportFirst = false;  // the state seen first is reported too
+        // The line when the component's object is gone; "" for none.
+        std::function<std::string(const std::string& name)> gone;
+    };
+
+private:
+    struct Entry {
+        Ref<Component> component;
+        const Rule* rule = nullptr;
+        std::string name;
+        std::string last;
+        std::set<std::string> said;
+        bool seen = false;
+    };
+    void Find();
+
+    std::vector<Rule> rules_;
+    std::map<std::uint64_t, Entry> entries_;  // by instance id: in the order made
+    double nextSearch_ = 0.0;
+};
+
+}  // namespace keld::app
