@@ -115,6 +115,17 @@ TEST_F(SceneDressingTest, EyesFollowThePlayerWithoutRollAndWidenTheIrisEverySeve
     }
 }
 
+TEST_F(SceneDressingTest, AnEyeWithoutItsPlayerOrIrisStaysStill) {
+    engine->BeginScene("Eye");
+    GameObject* eyeObject = GameObject::Create("Eye");
+    eyeObject->AddComponent<Eye>()->iris = GameObject::Create("Iris", eyeObject->transform())->transform();
+    engine->EndScene();
+    Run(12.0f);
+    EXPECT_TRUE(LogContains("needs its player and its iris"));
+    EXPECT_EQ(eyeObject->transform()->rotation(), kIdentityRotation);
+    EXPECT_EQ(eyeObject->transform()->GetChild(0)->localScale, Vector3(1.0f));
+}
+
 // ---------------------------------------------------------------- ambience
 
 TEST_F(SceneDressingTest, AmbiencePlaysARandomClipAfterEveryWholeSecondWaitOfFifteenToThirty) {

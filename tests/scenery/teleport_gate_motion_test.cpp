@@ -172,5 +172,16 @@ TEST_F(TeleportGateMotionTest, GuardsForFewSplinesAndUnusableTimes) {
     EXPECT_EQ(motion->hidden, state);
 }
 
+TEST_F(TeleportGateMotionTest, CurvesWithDifferentInnerPointCountsMoveTheCommonOnes) {
+    BuildMoving(5, 2.0f, false);
+    DestroyImmediate(Backward()[2]->gameObject());  // 3 inner forward points, 2 backward
+    engine->EndScene();
+    Frame();
+    EXPECT_TRUE(LogContains("the curves have 3 and 2 inner points; 2 of them move"));
+    EXPECT_EQ(motion->moveablePoints.size(), 2u);
+    EXPECT_EQ(motion->pointLeaders.size(), 2u);
+    Run(20.0f);  // shown at some point, wandering without a fault
+}
+
 }  // namespace
 }  // namespace keld::test
