@@ -15,7 +15,7 @@ void DayNightTest::Update() {
 
 Routine DayNightTest::ChangeSkybox() {
     if (!daySkybox || !nightSkybox) {
-        LogWarning("DayNightTest on '" + gameObject()->name + "': needs both sky materials");
+        Warn(gameObject()->name, "needs both sky materials");
         co_return;
     }
     auto sky = std::make_shared<Material>();

@@ -9,7 +9,7 @@ namespace keld {
 
 void Eye::Start() {
     if (!player || !iris) {
-        LogWarning("Eye on '" + gameObject()->name + "': needs its player and its iris; it stays still");
+        Warn(gameObject()->name, "needs its player and its iris; it stays still");
         return;
     }
     StartCoroutine(irisChange());

@@ -9,7 +9,7 @@ namespace keld {
 void Force::OnMouseDown() {
     Rigidbody* body = GetComponent<Rigidbody>();
     if (!body) {
-        LogWarning("Force on '" + gameObject()->name + "': no Rigidbody to push");
+        Warn(gameObject()->name, "no Rigidbody to push");
         return;
     }
     body->AddForce(-transform()->forward() * 600.0f, ForceMode::Force);

@@ -12,7 +12,7 @@ namespace keld {
 void LightDimer::Awake() {
     light_ = GetComponent<Light>();
     if (!light_) {
-        LogWarning("LightDimer on '" + gameObject()->name + "': no Light to dim");
+        Warn(gameObject()->name, "no Light to dim");
         return;
     }
     light_->intensity = 0.0f;

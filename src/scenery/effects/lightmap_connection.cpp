@@ -8,7 +8,7 @@ namespace keld {
 void LightmapConnection::Start() {
     Renderer* own = GetComponent<Renderer>();
     if (!own) {
-        LogWarning("LightmapConnection on '" + gameObject()->name + "': no renderer of its own");
+        Warn(gameObject()->name, "no renderer of its own");
         return;
     }
     // An override asked for but not set falls through to the connection.

@@ -15,7 +15,7 @@ void OpenChest::OpenChestNow() {
     if (isOpened) return;
     if (!anim) anim = GetComponent<Animation>();
     if (!anim) {
-        LogWarning("Vorrel.OpenChest on '" + gameObject()->name + "': no Animation to play");
+        Warn(gameObject()->name, "no Animation to play");
         return;
     }
     anim->Play();

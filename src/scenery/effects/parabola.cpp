@@ -10,7 +10,6 @@ namespace keld {
 void Parabola::Start() { Throw(); }
 
 void Parabola::Throw() {
-    const std::string who = "Parabola on '" + gameObject()->name + "': ";
     if (!(lobTime > 0.0f)) {
         // No time to fly: land at once.
         if (Target) transform()->SetPosition(Target->position());
@@ -25,7 +24,7 @@ void Parabola::Throw() {
         Tween::RotateBy(spinner->gameObject(), {.by = Vector3(0.0f, 360.0f * static_cast<float>(turns), 0.0f),
                                                 .time = lobTime});
     else
-        LogWarning(who + "no child to spin");
+        Warn(gameObject()->name, "no child to spin");
 
     // 2-3. Rise and fall of the core; the two relative moves add up to nothing.
     if (Core) {
@@ -34,14 +33,14 @@ void Parabola::Throw() {
         Tween::MoveBy(Core.get(), {.by = Vector3(0.0f, -lobHeight, 0.0f), .time = half, .delay = half,
                                    .easeType = "easeInCubic", .isLocal = true});
     } else {
-        LogWarning(who + "no Core; the flight stays flat");
+        Warn(gameObject()->name, "no Core; the flight stays flat");
     }
 
     // 4. Glide straight to the target.
     if (Target)
         Tween::MoveTo(gameObject(), {.to = Target->position(), .time = lobTime, .easeType = "linear"});
     else
-        LogWarning(who + "no Target; it lands where it is");
+        Warn(gameObject()->name, "no Target; it lands where it is");
 
     // 5. A fade that only times the flight, and ends it.
     Tween::ColorTo(gameObject(), {.time = lobTime, .onComplete = "Destroy"});
@@ -53,7 +52,7 @@ void Parabola::ResetRotation() {
     Transform* child = transform()->GetChild(0);
     Transform* inner = child ? child->GetChild(0) : nullptr;
     if (!inner) {
-        LogWarning("Parabola on '" + gameObject()->name + "': no child of its first child to turn");
+        Warn(gameObject()->name, "no child of its first child to turn");
         return;
     }
     inner->Rotate(Vector3(90.0f, 0.0f, -90.0f), Space::Self);

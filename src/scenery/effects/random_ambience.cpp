@@ -10,7 +10,7 @@ void RandomAmbience::Start() { StartCoroutine(RandomPlay()); }
 
 Routine RandomAmbience::RandomPlay() {
     if (ambienceClips.empty() || !aud) {
-        LogWarning("RandomAmbience on '" + gameObject()->name + "': needs an audio source and at least one clip");
+        Warn(gameObject()->name, "needs an audio source and at least one clip");
         co_return;
     }
     while (aud) {

@@ -9,7 +9,7 @@ namespace keld {
 
 void RelicTextGradient::OnEnable() {
     if (!textMat) {
-        LogWarning("RelicTextGradient on '" + gameObject()->name + "': no textMat; the text stays as it is");
+        Warn(gameObject()->name, "no textMat; the text stays as it is");
         return;
     }
     color_ = StartCoroutine(ChangeColor());

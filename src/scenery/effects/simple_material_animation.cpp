@@ -8,7 +8,7 @@ namespace keld {
 
 void SimpleMaterialAnimation::Start() {
     if (!mat) {
-        LogWarning("SimpleMaterialAnimation on '" + gameObject()->name + "': no mat; nothing scrolls");
+        Warn(gameObject()->name, "no mat; nothing scrolls");
         return;
     }
     StartCoroutine(MaterialAnimation());

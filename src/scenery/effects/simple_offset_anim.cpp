@@ -16,7 +16,7 @@ void SimpleOffsetAnim::Start() {
     Renderer* r = objWithMat ? objWithMat->gameObject()->GetComponent<Renderer>() : nullptr;
     mat_ = r ? r->material() : nullptr;
     if (!mat_) {
-        LogWarning("SimpleOffsetAnim on '" + gameObject()->name + "': no child \"Mesh\" with a material; nothing scrolls");
+        Warn(gameObject()->name, "no child \"Mesh\" with a material; nothing scrolls");
         return;
     }
     _texOffset = mat_->mainTextureOffset;

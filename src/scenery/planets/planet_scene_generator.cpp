@@ -36,8 +36,7 @@ bool PlanetSceneGenerator::CanGenerate() {
         return false;
     }
     if (transform()->position() != Vector3(0.0f))
-        LogWarning("PlanetSceneGenerator on '" + gameObject()->name +
-                   "': the generator is not at the origin; planets are placed about the origin but sized by their "
+        Warn(gameObject()->name, "the generator is not at the origin; planets are placed about the origin but sized by their "
                    "distance from the generator");
     return true;
 }
@@ -120,7 +119,7 @@ void PlanetSceneGenerator::GenerateTeleportGates(GameObject* planet, const Vecto
         return;
     }
     if (!teleportGateTemplate) {
-        LogWarning("PlanetSceneGenerator on '" + gameObject()->name + "': no teleportGateTemplate; no gates are made");
+        Warn(gameObject()->name, "no teleportGateTemplate; no gates are made");
         return;
     }
     Planet* self = planet->GetComponent<Planet>();

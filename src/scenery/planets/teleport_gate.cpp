@@ -39,7 +39,7 @@ std::vector<Ref<BezierPoint>> PointsOf(const BezierSpline* spline) {
 
 int TeleportGate::PointCount() {
     if (numberOfPoints >= 2) return numberOfPoints;
-    LogWarning("TeleportGate on '" + gameObject()->name + "': numberOfPoints " + std::to_string(numberOfPoints) +
+    Warn(gameObject()->name, "numberOfPoints " + std::to_string(numberOfPoints) +
                " is below 2; using 2");
     return 2;
 }
@@ -190,7 +190,7 @@ void TeleportGate::UpdateSplinePoints() {
     if (!Openings(a, b)) return;
     const float length = Distance(a, b);
     if (!(length > 0.0f)) {
-        LogWarning("TeleportGate on '" + gameObject()->name + "': both openings are at one place; no points placed");
+        Warn(gameObject()->name, "both openings are at one place; no points placed");
         return;
     }
     const Vector3 u = (b - a) / length;
@@ -227,7 +227,7 @@ void TeleportGate::UpdateSplinePointControls() {
     backwardsPoints = PointsOf(backwardBezierSpline.get());
     const int n = static_cast<int>(forwardPoints.size());
     if (n != static_cast<int>(backwardsPoints.size())) {
-        LogWarning("TeleportGate on '" + gameObject()->name + "': the splines hold " + std::to_string(n) + " and " +
+        Warn(gameObject()->name, "the splines hold " + std::to_string(n) + " and " +
                    std::to_string(backwardsPoints.size()) + " points; their handles are left as they are");
         return;
     }

@@ -47,7 +47,7 @@ void TeleportGateMotion::Start() {
     UpdatePoints();
     followingMoveablePoints.clear();
     if (splines.size() < 2) {
-        LogWarning("TeleportGateMotion on '" + gameObject()->name + "': " + std::to_string(splines.size()) +
+        Warn(gameObject()->name, "" + std::to_string(splines.size()) +
                    " spline(s) under the gate, two are needed; its points stay where they are");
         moveablePoints.clear();
     } else {
@@ -55,7 +55,7 @@ void TeleportGateMotion::Start() {
         std::reverse(followingMoveablePoints.begin(), followingMoveablePoints.end());
         const std::size_t n = std::min(moveablePoints.size(), followingMoveablePoints.size());
         if (moveablePoints.size() != followingMoveablePoints.size())
-            LogWarning("TeleportGateMotion on '" + gameObject()->name + "': the curves have " +
+            Warn(gameObject()->name, "the curves have " +
                        std::to_string(moveablePoints.size()) + " and " +
                        std::to_string(followingMoveablePoints.size()) + " inner points; " + std::to_string(n) +
                        " of them move");
@@ -120,7 +120,7 @@ Routine TeleportGateMotion::Visibility() {
     if (hidden) Hide();
     else Show();
     if (!timesUsable) {
-        LogWarning("TeleportGateMotion on '" + gameObject()->name + "': toggle times " +
+        Warn(gameObject()->name, "toggle times " +
                    FloatToText(minToggleStateTime) + " to " + FloatToText(maxToggleStateTime) +
                    " s are not usable; the gate keeps its state");
         co_return;
