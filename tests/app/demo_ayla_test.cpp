@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,33 @@ TEST_F(AylaDemoTest, TheWalkthroughTalksTradesAnswersThePromptAndTypesOnThePad) 
     EXPECT_EQ(p.Find("Trigger WalkedOn"), -1);
     ASSERT_FALSE(p.lines.empty());
     EXPECT_NE(p.lines.back().find("0 warnings, 0 errors"), std::string::npos) << p.lines.back();
+}
+
+TEST_F(AylaDemoTest, AConversationLeftByAQuitInsideTheGiftResumesAfterTheReloadWithoutASecondGift) {
+    const auto play = [this](const std::string& name, const std::string& script) {
+        const fs::path path = dir / name;
+        std::ofstream(path) << script;
+        return test::PlayInProcess<Played>({"--data-dir", (dir / "data").string(), "--script", path.string()});
+    };
+    // Quit 1 s into the wait that follows the shell's flight.
+    const Played first = play("first.txt",
+                              "wait 3\naim head WoodPile/PieceOfWood\nclick one\nwait 5\n"
+                              "aim head AylaCorner/Ayla\nclick one\nwait 4\nclick one\nwait 2\nclick one\nwait 5.6\nquit\n");
+    ASSERT_EQ(first.exit, 0) << first.err;
+    ASSERT_GE(first.Find("Bag: Shell +1 (now 1)"), 0) << first.out;
+    SetDataFolder(dir / "data");
+    SaveFile::DropCache();
+    EXPECT_EQ(SaveFile::Load<int>("AylanpcItemsDoneInStep", "Quarnel.txt"), 1) << "saved inside the gift step";
+    SetDataFolder({});
+
+    const Played again = play("again.txt", "wait 3\naim head AylaCorner/Ayla\nclick one\nwait 1\nclick one\nwait 3\nquit\n");
+    ASSERT_EQ(again.exit, 0) << again.err;
+    EXPECT_GE(again.Find("Bag holds: Coins 5, PieceOfWood 1, Shell 1"), 0) << again.out;
+    // The exchange resumes at its reply, which waits for one more click.
+    const int reply = again.Find("You reply \"Thank you!\"");
+    EXPECT_GE(reply, 0) << again.out;
+    EXPECT_EQ(again.Find("Ayla says \"Take this shell. It sings when the moons rise.\""), -1) << again.out;
+    EXPECT_EQ(again.out.find("Bag: Shell"), std::string::npos) << again.out;
 }
 
 TEST_F(AylaDemoTest, HerFaceBlinksWhileSilentAndNeverRestsWhileSheTalks) {
