@@ -12,6 +12,7 @@
 #include "platform/legacy_input.h"
 #include "platform/log.h"
 #include "platform/pointer_events.h"
+#include "progress/inventory/inventory_controller.h"
 #include "progress/save/keld_save_manager.h"
 #include "support/engine_fixture.h"
 
@@ -280,6 +281,22 @@ TEST_F(CanvasButtonTest, OnePressActsOnTheNextFrameAndAgainOnlyAfterLeaving) {
     EXPECT_FLOAT_EQ(exit->buttonMaterial->mainTextureOffset.y, 1.0f);
     exit->OnPointerExit();
     EXPECT_FLOAT_EQ(exit->buttonMaterial->mainTextureOffset.y, 0.2f);
+}
+
+TEST_F(CanvasButtonTest, CloseButtonClosesTheOpenBag) {
+    engine->BeginScene("Level");
+    auto* bag = GameObject::Create("Inventory")->AddComponent<InventoryController>();
+    bag->inventoryBag = GameObject::Create("Bag", bag->transform());
+    CanvasButton* close = MakeButton(CanvasButton::CloseBag, "Close");
+    engine->EndScene();
+    Frame(kDt);
+    bag->ShowInventory(true);
+    ASSERT_TRUE(bag->inventoryOpen);
+    PressOn(close);
+    EXPECT_TRUE(bag->inventoryOpen);
+    Frame(kDt);
+    EXPECT_FALSE(bag->inventoryOpen);
+    EXPECT_FALSE(bag->inventoryBag->activeSelf());
 }
 
 TEST_F(CanvasButtonTest, LoadClickedTwiceLoadsOnceAfterTheFade) {
