@@ -489,6 +489,22 @@ void NPC::FinishConversation(int conversationNum) {
 
 // ---- small helpers ----
 
+void NPC::StayOrLeave(bool gone) {
+    if (gone) {
+        if (Transform* holder = transform()->parent())
+            holder->gameObject()->SetActive(false);
+        else
+            gameObject()->SetActive(false);
+    } else if (faceMaterialManager) {
+        faceMaterialManager->SetFace(faceMaterialManager->defaultFaceLocation);
+    }
+    SetCursor(opaque);
+}
+
+bool NPC::Listed(const std::vector<int>& canFinish, int conversationNum) {
+    return std::find(canFinish.begin(), canFinish.end(), conversationNum) != canFinish.end();
+}
+
 void NPC::SetAdvanceIconAlpha(float alpha) {
     if (advanceIcon) advanceIcon->color = Color(1.0f, 1.0f, 1.0f, alpha);
 }

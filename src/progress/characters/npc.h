@@ -111,6 +111,12 @@ protected:
     // padded to one flag per conversation.
     void CheckResumeState();
     void SetCursorOpaque() { SetCursor(opaque); }
+    // The enable and load step of a character that can leave the level:
+    // gone, its parent object (the character's holder) is switched off;
+    // otherwise it shows its default face. The cursor is opaque either way.
+    void StayOrLeave(bool gone);
+    // True when the number is one of `canFinish`.
+    static bool Listed(const std::vector<int>& canFinish, int conversationNum);
     // The last HandleConversation ran to its end (not stopped by a content fault).
     bool ConversationCompleted() const { return conversationCompleted_; }
 
