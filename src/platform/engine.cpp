@@ -111,14 +111,19 @@ void Engine::Unregister(Behaviour* b) {
 void Engine::ActivateBehaviour(Behaviour* b) {
     GameObject* go = b->gameObject();
     if (go->destroyPending_ || b->destroyPending_) return;
+    // A handle: the wake or enable step may destroy its own object at once.
+    const Ref<Behaviour> keep(b);
     if (!b->awoken_) {
         b->awoken_ = true;
         Guarded("Wake", b, [&] { b->Awake(); });
+        if (!keep) return;
     }
-    if (b->enabled_ && !b->live_ && go->activeInHierarchy() && b->IsAlive()) {
+    if (b->enabled_ && !b->live_ && go->activeInHierarchy()) {
         b->live_ = true;
-        Guarded("Enable", b, [&] { b->OnEnable(); });
+        // Queued before its enable step runs: starts go in the order of
+        // enabling, and a destroy inside the step takes the entry out again.
         if (!b->started_) pendingStarts_.push_back(b);
+        Guarded("Enable", b, [&] { b->OnEnable(); });
     }
 }
 
@@ -139,9 +144,11 @@ void Engine::ActivateTree(GameObject* go) {
         if (!keep || !go->activeInHierarchy()) return;
         ActivateBehaviour(b);
     }
-    std::vector<Transform*> children = go->transform()->children();
-    for (Transform* c : children)
-        if (keep && c->IsAlive()) ActivateTree(c->gameObject());
+    // Handles: a child's steps may destroy its siblings at once.
+    const std::vector<Transform*>& now = go->transform()->children();
+    std::vector<Ref<Transform>> children(now.begin(), now.end());
+    for (const auto& c : children)
+        if (keep && c) ActivateTree(c->gameObject());
 }
 
 namespace {
@@ -166,6 +173,12 @@ void Engine::DeactivateTree(GameObject* go) {
 
 void Engine::OnObjectActivated(GameObject* go) { ActivateTree(go); }
 void Engine::OnObjectDeactivated(GameObject* go) { DeactivateTree(go); }
+
+void Engine::OnComponentAdded(Behaviour* b) {
+    // Only the newcomer: the object's other behaviours keep their turn.
+    GameObject* go = b->gameObject();
+    if (go->scene_ && !go->scene_->building_ && go->activeInHierarchy()) ActivateBehaviour(b);
+}
 
 void Engine::OnBehaviourEnabled(Behaviour* b) {
     GameObject* go = b->gameObject();
@@ -313,6 +326,11 @@ std::vector<GameObject*> Engine::AllObjects() const {
 
 Coroutine Engine::StartCoroutine(Behaviour* owner, Routine r) {
     if (!owner || !owner->IsAlive()) return {};
+    if (owner->tearingDown_ || owner->gameObject()->tearingDown_) {
+        LogError("Coroutine couldn't be started because the object '" + owner->gameObject()->name +
+                 "' is being destroyed");
+        return {};
+    }
     if (!owner->gameObject()->activeInHierarchy()) {
         LogError("Coroutine couldn't be started because the object '" + owner->gameObject()->name + "' is inactive");
         return {};
@@ -326,9 +344,17 @@ Coroutine Engine::StartCoroutine(Behaviour* owner, Routine r) {
     return Coroutine(c);
 }
 
+// A sequence runs only while its owner lives on an active object and nobody
+// asked it to stop; anything else ends it without running it again.
+bool Engine::MayRun(const CoroutineState& c) {
+    if (c.stopRequested && !c.running) return false;
+    const Behaviour* owner = c.owner.get();
+    return owner && !owner->tearingDown_ && owner->gameObject()->activeInHierarchy();
+}
+
 void Engine::Resume(const std::shared_ptr<CoroutineState>& c) {
     if (c->done) return;
-    if (!c->owner) {
+    if (!MayRun(*c)) {
         Finish(c);
         return;
     }
@@ -424,7 +450,13 @@ void Engine::ResumeWhere(Due due) {
     const std::size_t n = coroutines_.size();
     for (std::size_t i = 0; i < n; ++i) {
         CoroutineState* c = coroutines_[i].get();
-        if (c->done || c->running || !due(*c)) continue;
+        if (c->done || c->running) continue;
+        if (!MayRun(*c)) {  // before its condition is asked: that may read the owner
+            std::shared_ptr<CoroutineState> keep = coroutines_[i];
+            Finish(keep);
+            continue;
+        }
+        if (!due(*c)) continue;
         std::shared_ptr<CoroutineState> keep = coroutines_[i];
         Resume(keep);
     }
@@ -437,24 +469,21 @@ void Engine::StopCoroutine(const Coroutine& h) {
     else Finish(c);
 }
 
-void Engine::StopCoroutines(Behaviour* owner) {
-    const std::size_t n = coroutines_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (coroutines_[i]->done || coroutines_[i]->owner.get() != owner) continue;
-        std::shared_ptr<CoroutineState> keep = coroutines_[i];
-        StopCoroutine(Coroutine(keep));
-    }
-}
+void Engine::StopCoroutines(Behaviour* owner) { StopCoroutinesOf({owner}); }
 
 void Engine::StopCoroutinesOf(const std::vector<Behaviour*>& owners) {
     if (owners.empty() || coroutines_.empty()) return;
     const std::unordered_set<const Behaviour*> set(owners.begin(), owners.end());
-    const std::size_t n = coroutines_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (coroutines_[i]->done || !set.count(coroutines_[i]->owner.get())) continue;
-        std::shared_ptr<CoroutineState> keep = coroutines_[i];
-        StopCoroutine(Coroutine(keep));
-    }
+    // All of them are marked before any ends: ending one resumes its waiters,
+    // and a waiter among the stopped ones must end too, not run.
+    std::vector<std::shared_ptr<CoroutineState>> stopping;
+    for (const auto& c : coroutines_)
+        if (!c->done && set.count(c->owner.get())) {
+            c->stopRequested = true;
+            stopping.push_back(c);
+        }
+    for (const auto& c : stopping)
+        if (!c->running) Finish(c);
 }
 
 std::size_t Engine::runningCoroutines() const {
@@ -564,6 +593,7 @@ void Engine::RunDestroys() {
 void Engine::DestroyComponent(Component* c, bool runSteps) {
     GameObject* go = c->gameObject();
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        b->tearingDown_ = true;
         StopCoroutines(b);
         if (runSteps) {
             DeactivateBehaviour(b);
@@ -581,8 +611,7 @@ void Engine::DestroyObjectTree(GameObject* go, bool runSteps) {
     if (!go || !go->IsAlive()) return;
     std::vector<GameObject*> tree;
     CollectTree(go, tree);
-    std::vector<Ref<GameObject>> refs(tree.begin(), tree.end());
-    for (GameObject* o : tree) o->destroyPending_ = true;
+    for (GameObject* o : tree) o->destroyPending_ = o->tearingDown_ = true;
     std::vector<Behaviour*> behaviours;
     for (GameObject* o : tree)
         for (const auto& c : o->components_)
@@ -598,6 +627,10 @@ void Engine::DestroyObjectTree(GameObject* go, bool runSteps) {
             if (b && b->awoken_) Guarded("Destroy", b.get(), [&] { b->OnDestroy(); });
     }
     if (!go->IsAlive()) return;
+    // Again: a step may have made objects under the tree; they go with it.
+    tree.clear();
+    CollectTree(go, tree);
+    std::vector<Ref<GameObject>> refs(tree.begin(), tree.end());
     // Detach the root of the tree.
     Scene* scene = go->scene_;
     if (Transform* p = go->transform()->parent()) {
@@ -632,6 +665,7 @@ void Engine::DestroyObjectTree(GameObject* go, bool runSteps) {
 // ---------------------------------------------------------------- scenes
 
 void Engine::UnloadScene(Scene& s) {
+    for (const auto& o : s.objects_) o->tearingDown_ = true;
     std::vector<GameObject*> tree;
     CollectTreeOrder(s, tree);
     std::vector<Behaviour*> behaviours;
@@ -739,9 +773,9 @@ void Engine::EndScene() { FinishBuild(*active_); }
 void Engine::FinishBuild(Scene& s) {
     s.building_ = false;
     s.loaded_ = true;
-    std::vector<GameObject*> roots = s.roots_;
-    for (GameObject* r : roots)
-        if (r->IsAlive()) ActivateTree(r);
+    std::vector<Ref<GameObject>> roots(s.roots_.begin(), s.roots_.end());
+    for (const auto& r : roots)
+        if (r) ActivateTree(r.get());
 }
 
 void Engine::MakePersistent(GameObject* go) {

@@ -146,6 +146,7 @@ public:
     void Register(Behaviour* b);
     void OnObjectActivated(GameObject* go);    // ran wake/enable as needed
     void OnObjectDeactivated(GameObject* go);  // ran disable, ended sequences
+    void OnComponentAdded(Behaviour* b);         // wakes and enables only `b`, as needed
     void OnBehaviourEnabled(Behaviour* b);
     void OnBehaviourDisabled(Behaviour* b);
     void RequestDestroy(GameObject* go, float delay);
@@ -175,6 +176,7 @@ private:
     void DeactivateBehaviour(Behaviour* b);
     void ActivateTree(GameObject* go);
     void DeactivateTree(GameObject* go);
+    static bool MayRun(const CoroutineState& c);
     void Resume(const std::shared_ptr<CoroutineState>& c);
     void ArmWait(const std::shared_ptr<CoroutineState>& c);
     void Finish(const std::shared_ptr<CoroutineState>& c);

@@ -117,6 +117,16 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
         LogError("SetParent: '" + gameObject()->name + "' cannot become a child of its own descendant");
         return;
     }
+    // The engine is taking that tree apart: it keeps its shape until it is gone.
+    if (gameObject()->tearingDown_) {
+        LogError("SetParent: '" + gameObject()->name + "' is being destroyed; it stays where it is");
+        return;
+    }
+    if (p && p->gameObject()->tearingDown_) {
+        LogError("SetParent: '" + gameObject()->name + "' cannot move under '" + p->gameObject()->name +
+                 "', which is being destroyed");
+        return;
+    }
     const Vector3 wp = position();
     const Quaternion wr = rotation();
     const Vector3 ws = lossyScale();
@@ -331,7 +341,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
     if (auto* b = dynamic_cast<Behaviour*>(raw)) {
         Engine& e = Engine::Current();
         e.Register(b);
-        if (scene_ && !scene_->building_ && activeInHierarchy()) e.OnObjectActivated(this);
+        e.OnComponentAdded(b);
     }
     return raw;
 }

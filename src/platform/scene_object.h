@@ -169,6 +169,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool live_ = false;  // enable step ran and no disable step since
+    bool tearingDown_ = false;  // its last disable and destroy steps are running
     std::size_t slot_ = 0;
 };
 
@@ -220,6 +221,7 @@ private:
     Scene* scene_ = nullptr;
     bool active_ = true;
     bool destroyPending_ = false;
+    bool tearingDown_ = false;  // being destroyed or unloaded, steps running: its place in the tree is fixed
     std::vector<std::unique_ptr<Component>> components_;
 };
 

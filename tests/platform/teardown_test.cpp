@@ -1,0 +1,288 @@
+// Tearing objects down while their own steps and sequences are still busy:
+// deactivating, Destroy, DestroyImmediate and unloading the scene, with
+// sequences started from the disable and destroy steps, sequences waiting on
+// each other, and objects moved between parents in those steps.
+#include <cctype>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+#include "support/engine_fixture.h"
+
+namespace keld {
+namespace {
+
+std::vector<std::string> trace;
+int conditionCalls = 0;
+void Note(const std::string& s) { trace.push_back(s); }
+
+struct TdProbe : Behaviour {
+    std::string label = "p";
+    bool startOnDisable = false;
+    bool startOnDestroy = false;
+    std::function<void(TdProbe&)> onDisable;
+
+    void OnDisable() override {
+        if (startOnDisable) StartCoroutine(Lingering());
+        if (!onDisable) return;
+        auto once = std::move(onDisable);
+        onDisable = nullptr;
+        once(*this);
+    }
+    void OnDestroy() override {
+        if (startOnDestroy) StartCoroutine(Lingering());
+    }
+    // Its condition reads the owner: called after the owner is gone, it reads freed memory.
+    Routine Lingering() {
+        co_yield WaitUntil([this] {
+            ++conditionCalls;
+            return !label.empty();
+        });
+        Note(label + ".lingered");
+    }
+    Routine Forever() {
+        for (;;) co_yield nullptr;
+    }
+    Routine Waiter(Coroutine other) {
+        co_yield other;
+        Note(label + ".waiter resumed");
+    }
+};
+KELD_REGISTER(TdProbe, Behaviour);
+
+TdProbe* MakeProbe(const std::string& objectName, const std::string& label, Transform* parent = nullptr) {
+    auto* p = GameObject::Create(objectName, parent)->AddComponent<TdProbe>();
+    p->label = label;
+    return p;
+}
+
+// One way of taking an object (and its children) away, and what remains of it.
+struct TeardownCase {
+    const char* how;
+    bool objectGoes;  // destroyed, not just switched off
+};
+void PrintTo(const TeardownCase& c, std::ostream* os) { *os << c.how; }
+
+std::string CaseName(const ::testing::TestParamInfo<TeardownCase>& info) {
+    std::string out;
+    for (const char* p = info.param.how; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) out += *p;
+    return out;
+}
+
+const TeardownCase kTeardowns[] = {
+    {"SetActive(false)", false},
+    {"Destroy", true},
+    {"DestroyImmediate", true},
+    {"scene unload", true},
+};
+
+// A fresh trace for each test; the engine goes first, its last steps write into it.
+class TracedTest : public test::EngineTest {
+protected:
+    void SetUp() override {
+        test::EngineTest::SetUp();
+        trace.clear();
+        conditionCalls = 0;
+    }
+    void TearDown() override {
+        engine.reset();
+        trace.clear();
+        test::EngineTest::TearDown();
+    }
+};
+
+class Teardown : public TracedTest, public ::testing::WithParamInterface<TeardownCase> {
+protected:
+    void SetUp() override {
+        TracedTest::SetUp();
+        engine->AddScene("Next", [] {});
+    }
+    void TakeDown(GameObject* root) {
+        const std::string how = GetParam().how;
+        if (how == "SetActive(false)") root->SetActive(false);
+        else if (how == "Destroy") Destroy(root);
+        else if (how == "DestroyImmediate") DestroyImmediate(root);
+        else ASSERT_TRUE(engine->LoadScene("Next"));
+        Frame();
+    }
+};
+
+TEST_P(Teardown, SequencesStartedByTheOwnersLastStepsNeverRun) {
+    engine->BeginScene("S");
+    TdProbe* root = MakeProbe("Root", "root");
+    TdProbe* child = MakeProbe("Child", "child", root->transform());
+    root->startOnDisable = true;
+    child->startOnDestroy = true;
+    engine->EndScene();
+    Frame();
+
+    TakeDown(root->gameObject());
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(conditionCalls, 0) << "no condition of a gone or switched-off owner is asked";
+    EXPECT_TRUE(trace.empty());
+    EXPECT_EQ(engine->runningCoroutines(), 0u);
+}
+
+TEST_P(Teardown, AWaiterWhoseOwnerGoesInTheSameSweepEndsWithoutRunningAgain) {
+    engine->BeginScene("S");
+    TdProbe* root = MakeProbe("Root", "root");
+    TdProbe* child = MakeProbe("Child", "child", root->transform());
+    TdProbe* outsider = MakeProbe("Outsider", "outsider");
+    engine->EndScene();
+    DontDestroyOnLoad(outsider->gameObject());
+    Frame();
+
+    // Each awaited sequence is older than its waiters, so it is stopped first.
+    Coroutine rootLoop = root->StartCoroutine(root->Forever());
+    Coroutine childLoop = child->StartCoroutine(child->Forever());
+    root->StartCoroutine(root->Waiter(rootLoop));    // same owner
+    child->StartCoroutine(child->Waiter(rootLoop));  // another owner of the same tree
+    root->StartCoroutine(root->Waiter(childLoop));
+    outsider->StartCoroutine(outsider->Waiter(rootLoop));  // stays: a stop counts as an end
+    Frame();
+    ASSERT_TRUE(trace.empty());
+
+    TakeDown(root->gameObject());
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{"outsider.waiter resumed"}));
+    EXPECT_EQ(engine->runningCoroutines(), 0u);
+}
+
+TEST_P(Teardown, MovingAChildOutOfATreeBeingTakenDownKeepsTheSceneWhole) {
+    engine->BeginScene("S");
+    TdProbe* root = MakeProbe("Root", "root");
+    TdProbe* child = MakeProbe("Child", "child", root->transform());
+    GameObject* shelf = GameObject::Create("Shelf");
+    GameObject* stranger = GameObject::Create("Stranger");
+    engine->EndScene();
+    DontDestroyOnLoad(shelf);
+    DontDestroyOnLoad(stranger);
+    Frame();
+    Ref<GameObject> childObject(child->gameObject()), strangerRef(stranger);
+    child->onDisable = [shelf, stranger, root = Ref<TdProbe>(root)](TdProbe& self) {
+        self.transform()->SetParent(nullptr);               // out to the roots
+        self.transform()->SetParent(shelf->transform());    // under a survivor
+        stranger->transform()->SetParent(root->transform());  // a survivor into the dying tree
+    };
+
+    TakeDown(root->gameObject());
+    Frame();
+    const bool goes = GetParam().objectGoes;
+    EXPECT_EQ(static_cast<bool>(childObject), !goes);
+    ASSERT_TRUE(strangerRef);
+    if (goes) {
+        EXPECT_TRUE(LogContains("SetParent: 'Child' is being destroyed"));
+        EXPECT_TRUE(LogContains("SetParent: 'Stranger' cannot move under 'Root', which is being destroyed"));
+        EXPECT_EQ(shelf->transform()->childCount(), 0);
+        EXPECT_EQ(stranger->transform()->parent(), nullptr);
+    }
+    // Every listed object is alive and every child points back at its parent.
+    for (GameObject* go : engine->AllObjects()) {
+        ASSERT_TRUE(Alive(go));
+        for (Transform* c : go->transform()->children()) {
+            ASSERT_TRUE(Alive(c));
+            EXPECT_EQ(c->parent(), go->transform());
+        }
+    }
+    for (Scene* s : {&engine->activeScene(), &engine->persistentScene()})
+        for (GameObject* r : s->GetRootGameObjects()) EXPECT_TRUE(Alive(r));
+    if (goes) {
+        EXPECT_EQ(GameObject::Find("Stranger"), stranger);
+    }
+    engine->LoadScene("Next");
+    Frame();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, Teardown, ::testing::ValuesIn(kTeardowns), CaseName);
+
+// ---- what a wake or enable step may do to its own object ----
+
+struct TdStep : Behaviour {
+    std::string label = "s";
+    std::string hookAt;  // "wake" or "enable"
+    std::function<void(TdStep&)> hook;
+
+    void Fire(const char* step) {
+        if (!hook || hookAt != step) return;
+        auto once = std::move(hook);
+        hook = nullptr;
+        once(*this);
+    }
+    void Awake() override {
+        Note(label + ".awake");
+        Fire("wake");
+    }
+    void OnEnable() override {
+        Note(label + ".enable");
+        Fire("enable");
+    }
+    void Start() override { Note(label + ".start"); }
+    void OnDisable() override { Note(label + ".disable"); }
+    void OnDestroy() override { Note(label + ".destroy"); }
+};
+KELD_REGISTER(TdStep, Behaviour).Field("label", &TdStep::label);
+
+struct TdAdded : TdStep {
+    TdAdded() { label = "c"; }  // wakes inside AddComponent, before anyone could set it
+};
+KELD_REGISTER(TdAdded, TdStep);
+
+using Steps = std::vector<std::string>;
+
+// "a" and "b" sit on one object, "n" on the next root; "a" acts in its step.
+struct StepCase {
+    const char* name;
+    const char* step;
+    const char* action;
+    Steps activation;  // while the scene wakes
+    Steps nextFrame;
+};
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
+class TeardownStep : public TracedTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(TeardownStep, OnlyTheObjectActedOnChangesAndTheRestKeepTheirTurn) {
+    const StepCase& c = GetParam();
+    engine->BeginScene("S");
+    GameObject* both = GameObject::Create("Both");
+    auto* a = both->AddComponent<TdStep>();
+    a->label = "a";
+    both->AddComponent<TdStep>()->label = "b";
+    GameObject* next = GameObject::Create("Next");
+    next->AddComponent<TdStep>()->label = "n";
+    a->hookAt = c.step;
+    const std::string action = c.action;
+    a->hook = [action, next](TdStep& self) {
+        if (action == "DestroyImmediate itself") DestroyImmediate(self.gameObject());
+        else if (action == "DestroyImmediate the next root") DestroyImmediate(next);
+        else self.gameObject()->AddComponent<TdAdded>();
+    };
+    engine->EndScene();
+    EXPECT_EQ(trace, c.activation);
+    trace.clear();
+    Frame();
+    EXPECT_EQ(trace, c.nextFrame);
+}
+
+const StepCase kSteps[] = {
+    {"DestroyImmediateInWake", "wake", "DestroyImmediate itself",
+     {"a.awake", "a.destroy", "n.awake", "n.enable"}, {"n.start"}},
+    {"DestroyImmediateInEnable", "enable", "DestroyImmediate itself",
+     {"a.awake", "a.enable", "a.disable", "a.destroy", "n.awake", "n.enable"}, {"n.start"}},
+    {"DestroyImmediateOfALaterRootInWake", "wake", "DestroyImmediate the next root",
+     {"a.awake", "a.enable", "b.awake", "b.enable"}, {"a.start", "b.start"}},
+    {"AddComponentInWake", "wake", "AddComponent",
+     {"a.awake", "c.awake", "c.enable", "a.enable", "b.awake", "b.enable", "n.awake", "n.enable"},
+     {"c.start", "a.start", "b.start", "n.start"}},
+    {"AddComponentInEnable", "enable", "AddComponent",
+     {"a.awake", "a.enable", "c.awake", "c.enable", "b.awake", "b.enable", "n.awake", "n.enable"},
+     {"a.start", "c.start", "b.start", "n.start"}},
+};
+INSTANTIATE_TEST_SUITE_P(Engine, TeardownStep, ::testing::ValuesIn(kSteps),
+                         [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace keld
