@@ -208,24 +208,39 @@ std::filesystem::path Content::Root() {
     return KELD_CONTENT_DIR;
 }
 
-void Content::Install(Engine& engine) {
-    engine.SetSceneSource([](const std::string& name, std::string& error) { return BuildScene(name, error); });
-}
-
-bool Content::HasScene(const std::string& name) {
-    return SafeName(name) && std::filesystem::is_regular_file(Root() / "scenes" / (name + ".json"));
-}
-
-bool Content::BuildScene(const std::string& name, std::string& error) {
+namespace {
+// Where a scene's file is, or why there is none.
+bool FindSceneFile(const std::string& name, std::filesystem::path& file, std::string& error) {
     if (!SafeName(name)) {
         error = "'" + name + "' is not a valid scene name";
         return false;
     }
-    const auto file = Root() / "scenes" / (name + ".json");
+    file = Content::Root() / "scenes" / (name + ".json");
     if (!std::filesystem::is_regular_file(file)) {
         error = "there is no scene of that name (" + file.string() + ")";
         return false;
     }
+    return true;
+}
+}  // namespace
+
+void Content::Install(Engine& engine) {
+    engine.SetSceneSource([](const std::string& name, std::string& error) { return BuildScene(name, error); },
+                          [](const std::string& name, std::string& error) {
+                              std::filesystem::path file;
+                              return FindSceneFile(name, file, error);
+                          });
+}
+
+bool Content::HasScene(const std::string& name) {
+    std::filesystem::path file;
+    std::string error;
+    return FindSceneFile(name, file, error);
+}
+
+bool Content::BuildScene(const std::string& name, std::string& error) {
+    std::filesystem::path file;
+    if (!FindSceneFile(name, file, error)) return false;
     Json j;
     if (!ReadJsonFile(file, j, error)) return false;
     return BuildSceneFromJson(j, file.string(), error);

@@ -14,6 +14,9 @@ namespace keld {
 namespace {
 Engine* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-5;
+// Loads asked for from the steps of a load follow it; a chain this long
+// means scenes that keep asking for each other.
+constexpr int kMaxChainedLoads = 8;
 
 template <class F>
 void Guarded(const char* step, Component* c, F&& f) {
@@ -57,6 +60,7 @@ Engine::Engine()
 
 Engine::~Engine() {
     g_current = this;
+    loading_ = true;  // a load asked for from the last steps never happens
     UnloadScene(*active_);
     UnloadScene(*persistent_);
     coroutines_.clear();
@@ -203,6 +207,7 @@ void Engine::RunPendingStarts() {
 
 void Engine::Step(float dt) {
     if (dt < 0.0f || !std::isfinite(dt)) dt = 0.0f;
+    if (timeScale != acceptedTimeScale_) SetTimeScale(timeScale);  // the field was written directly
     ++frame_;
     unscaledDelta_ = dt;
     const float scaled = dt * timeScale;
@@ -215,7 +220,15 @@ void Engine::Step(float dt) {
     phase_ = FramePhase::Fixed;
     RunPendingStarts();
 
-    while (fixedDeltaTime > 0.0f && fixedTime_ + fixedDeltaTime <= time_ + kTimeEpsilon) {
+    const int maxFixedSteps = fixedDeltaTime > 0.0f ? MaxFixedSteps() : 0;
+    for (int steps = 0; fixedDeltaTime > 0.0f && fixedTime_ + fixedDeltaTime <= time_ + kTimeEpsilon; ++steps) {
+        if (steps == maxFixedSteps) {
+            // A long frame: the fixed clock skips what is left instead of
+            // running it, so one slow frame does not make the next ones slow.
+            const double behind = std::floor((time_ + kTimeEpsilon - fixedTime_) / fixedDeltaTime);
+            fixedTime_ += behind * static_cast<double>(fixedDeltaTime);
+            break;
+        }
         fixedTime_ += fixedDeltaTime;
         ++fixedCount_;
         inFixed_ = true;
@@ -279,6 +292,21 @@ void Engine::Step(float dt) {
     }
     Compact();
     phase_ = FramePhase::Idle;
+}
+
+int Engine::MaxFixedSteps() const {
+    const double steps = std::floor(static_cast<double>(maximumDeltaTime) / fixedDeltaTime + 1e-4);
+    return steps < 1.0 ? 1 : static_cast<int>(std::min(steps, 1e6));
+}
+
+void Engine::SetTimeScale(float scale) {
+    if (!std::isfinite(scale) || scale < 0.0f) {
+        LogError("Time scale " + FloatToText(scale) + " refused: it must be a finite number, 0 or more; it stays " +
+                 FloatToText(acceptedTimeScale_));
+        timeScale = acceptedTimeScale_;
+        return;
+    }
+    timeScale = acceptedTimeScale_ = scale;
 }
 
 void Engine::Run(float seconds, int fps) {
@@ -700,10 +728,42 @@ void Engine::UnloadScene(Scene& s) {
 
 void Engine::AddScene(const std::string& name, std::function<void()> build) { codeScenes_[name] = std::move(build); }
 
+bool Engine::HasScene(const std::string& name, std::string& error) const {
+    if (codeScenes_.count(name)) return true;
+    if (!sceneSource_) {
+        error = "there is no scene of that name";
+        return false;
+    }
+    return !sceneExists_ || sceneExists_(name, error);
+}
+
 bool Engine::LoadScene(const std::string& name) {
-    if (phase_ == FramePhase::Idle) return DoLoad(name);
+    if (std::string error; !HasScene(name, error)) {
+        LogError("Scene '" + name + "' couldn't be loaded: " + error);
+        return false;
+    }
+    if (phase_ == FramePhase::Idle && !loading_) return DoLoad(name);
+    // During a frame the load waits for the frame's end; during a load, for
+    // the end of that load. The first request holds.
+    if (!pendingLoad_.empty() && pendingLoad_ != name) {
+        LogWarning("Scene '" + name + "' wasn't loaded: a load of '" + pendingLoad_ + "' is already asked for");
+        return false;
+    }
     pendingLoad_ = name;
     return true;
+}
+
+void Engine::RunLoadsAskedDuringLoad() {
+    for (int chained = 0; !pendingLoad_.empty(); ++chained) {
+        std::string next;
+        next.swap(pendingLoad_);
+        if (chained == kMaxChainedLoads) {
+            LogError("Scene '" + next + "' couldn't be loaded: " + std::to_string(kMaxChainedLoads) +
+                     " loads in a row were asked for from the loads before it");
+            return;
+        }
+        LoadNow(next);
+    }
 }
 
 std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name) {
@@ -731,6 +791,17 @@ void Engine::AdvanceAsyncLoads() {
 }
 
 bool Engine::DoLoad(const std::string& name) {
+    const bool ok = LoadNow(name);
+    RunLoadsAskedDuringLoad();
+    return ok;
+}
+
+bool Engine::LoadNow(const std::string& name) {
+    struct Loading {
+        bool& flag;
+        explicit Loading(bool& f) : flag(f) { flag = true; }
+        ~Loading() { flag = false; }
+    } loading(loading_);
     auto codeIt = codeScenes_.find(name);
     if (codeIt == codeScenes_.end() && !sceneSource_) {
         LogError("Scene '" + name + "' couldn't be loaded: there is no scene of that name");
@@ -762,13 +833,20 @@ bool Engine::DoLoad(const std::string& name) {
 }
 
 Scene& Engine::BeginScene(const std::string& name) {
+    loading_ = true;
     UnloadScene(*active_);
+    loading_ = false;
     active_ = std::make_unique<Scene>(name);
     active_->building_ = true;
     return *active_;
 }
 
-void Engine::EndScene() { FinishBuild(*active_); }
+void Engine::EndScene() {
+    loading_ = true;
+    FinishBuild(*active_);
+    loading_ = false;
+    if (phase_ == FramePhase::Idle) RunLoadsAskedDuringLoad();
+}
 
 void Engine::FinishBuild(Scene& s) {
     s.building_ = false;

@@ -72,6 +72,8 @@ enum class FramePhase {
 
 // Builds a scene's objects by name; returns false with `error` set.
 using SceneSource = std::function<bool(const std::string& name, std::string& error)>;
+// Tells, without building anything, whether a source has a scene; false with `error` set.
+using SceneCheck = std::function<bool(const std::string& name, std::string& error)>;
 
 class Engine {
 public:
@@ -87,8 +89,14 @@ public:
     // Registers a scene made in code; it is rebuilt on every load by name.
     void AddScene(const std::string& name, std::function<void()> build);
     // Where scenes not made in code come from (the content loader sets this).
-    void SetSceneSource(SceneSource source) { sceneSource_ = std::move(source); }
-    // Loads at once (outside a frame) or at the end of the current frame.
+    void SetSceneSource(SceneSource source, SceneCheck exists = {}) {
+        sceneSource_ = std::move(source);
+        sceneExists_ = std::move(exists);
+    }
+    bool HasScene(const std::string& name, std::string& error) const;
+    // Loads at once (outside a frame), at the end of the current frame, or
+    // (asked for while a scene loads) at the end of that load. False, logged,
+    // for an unknown name or when another load is already asked for.
     bool LoadScene(const std::string& name);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
     // Starts an empty scene to build in code: objects made until EndScene()
@@ -114,8 +122,10 @@ public:
     float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
     double time() const { return inFixed_ ? fixedTime_ : time_; }
     double unscaledTime() const { return unscaledTime_; }
-    float timeScale = 1.0f;
+    float timeScale = 1.0f;  // set through SetTimeScale; a bad value written here is refused at the next frame
+    void SetTimeScale(float scale);  // refuses (logs, keeps the old value) a negative or non-finite scale
     float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;  // a frame runs at most this much game time in fixed steps
     std::uint64_t frameCount() const { return frame_; }
 
     // ---- sequences and delayed calls ----
@@ -190,7 +200,10 @@ private:
     void DestroyObjectTree(GameObject* go, bool runSteps);
     void DestroyComponent(Component* c, bool runSteps);
     void UnloadScene(Scene& s);
-    bool DoLoad(const std::string& name);
+    bool DoLoad(const std::string& name);  // then the loads asked for during it
+    bool LoadNow(const std::string& name);
+    void RunLoadsAskedDuringLoad();
+    int MaxFixedSteps() const;
     void FinishBuild(Scene& s);
     void AdvanceAsyncLoads();
     void Compact();
@@ -200,7 +213,9 @@ private:
     std::unique_ptr<Scene> building_;  // a scene being loaded, until it replaces the active one
     std::map<std::string, std::function<void()>> codeScenes_;
     SceneSource sceneSource_;
+    SceneCheck sceneExists_;
     std::string pendingLoad_;
+    bool loading_ = false;  // a scene is being unloaded, built or woken
     std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
 
     std::vector<Behaviour*> behaviours_;  // by slot; null once gone, until compacted
@@ -223,6 +238,7 @@ private:
     bool quitRequested_ = false;
     double time_ = 0.0, unscaledTime_ = 0.0, fixedTime_ = 0.0;
     double delta_ = 0.0, unscaledDelta_ = 0.0;
+    float acceptedTimeScale_ = 1.0f;
     std::uint64_t frame_ = 0, fixedCount_ = 0;
     bool unloading_ = false;
 };
@@ -235,7 +251,8 @@ struct Time {
     static float unscaledTime() { return static_cast<float>(Engine::Current().unscaledTime()); }
     static float realtimeSinceStartup() { return unscaledTime(); }
     static float timeScale() { return Engine::Current().timeScale; }
-    static void SetTimeScale(float s) { Engine::Current().timeScale = s; }
+    static void SetTimeScale(float s) { Engine::Current().SetTimeScale(s); }
+    static float maximumDeltaTime() { return Engine::Current().maximumDeltaTime; }
     static float fixedDeltaTime() { return Engine::Current().fixedDeltaTime; }
     static std::uint64_t frameCount() { return Engine::Current().frameCount(); }
 };
