@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/object.h"
@@ -50,9 +51,37 @@ inline Wait WaitForSecondsRealtime(float s) { return Wait{WaitKind::SecondsRealt
 inline Wait NextFrame() { return Wait{}; }
 inline Wait WaitForEndOfFrame() { return Wait{WaitKind::EndOfFrame, 0, {}, {}, {}, {}}; }
 inline Wait WaitForFixedUpdate() { return Wait{WaitKind::FixedStep, 0, {}, {}, {}, {}}; }
-inline Wait WaitUntil(std::function<bool()> f) { return Wait{WaitKind::Until, 0, {}, {}, std::move(f), {}}; }
-inline Wait WaitWhile(std::function<bool()> f) {
-    return WaitUntil([f = std::move(f)] { return !f(); });
+// g++ mishandles a lambda written inside a co_yield operand: it copies the
+// lambda's by-value captures into a hidden temporary, makes the lambda a
+// bitwise copy of that and destroys both, so a capture that owns memory (a
+// shared pointer, a string, a handle, a std::function) is released twice.
+// There, a condition passed as a temporary must be trivially copyable: a
+// lambda capturing only `this`, references ([&]: the sequence's locals live
+// on its frame while it waits), pointers and plain values. Anything else is
+// named first and passed by name:
+//     auto ready = [door, label] { return door && door->name == label; };
+//     co_yield WaitUntil(ready);
+#if defined(__GNUC__) && !defined(__clang__)
+#define KELD_TEMPORARY_CONDITIONS_UNSAFE 1
+#else
+#define KELD_TEMPORARY_CONDITIONS_UNSAFE 0
+#endif
+
+template <class F>
+concept SafeWaitCondition = std::is_invocable_r_v<bool, std::decay_t<F>&> &&
+                            (!KELD_TEMPORARY_CONDITIONS_UNSAFE || std::is_lvalue_reference_v<F> ||
+                             std::is_trivially_copyable_v<std::remove_cvref_t<F>>);
+
+template <class F>
+    requires SafeWaitCondition<F>
+Wait WaitUntil(F&& condition) {
+    return Wait{WaitKind::Until, 0, {}, {}, std::function<bool()>(std::forward<F>(condition)), {}};
+}
+template <class F>
+    requires SafeWaitCondition<F>
+Wait WaitWhile(F&& condition) {
+    std::function<bool()> holds(std::forward<F>(condition));
+    return Wait{WaitKind::Until, 0, {}, {}, [holds = std::move(holds)] { return !holds(); }, {}};
 }
 Wait WaitForLoad(std::shared_ptr<AsyncOperation> op);
 
