@@ -59,6 +59,7 @@ void QuestManager::Awake() {
 }
 
 void QuestManager::OnEnable() {
+    if (instance.get() != this) return;  // a duplicate, on its way out
     if (playQueuedAudioOnEnable) PlayQueuedQuestAudio();
     if (playQueuedParticlesOnEnable) PlayQueuedQuestParticles();
 }

@@ -320,6 +320,26 @@ TEST_F(QuestCueTest, ACueHeldWhileTheBookIsInactivePlaysWhenItIsEnabled) {
     EXPECT_TRUE(TakeCues().sounds.empty());
 }
 
+TEST_F(QuestCueTest, ADuplicateBookRemovedInItsWakePlaysNoHeldCue) {
+    AddQuest("A");
+    AudioSource* speaker = nullptr;
+    ParticleSystem* burst = nullptr;
+    Build([&] {
+        speaker = GameObject::Create("SecondSpeaker")->AddComponent<AudioSource>();
+        burst = GameObject::Create("SecondBurst")->AddComponent<ParticleSystem>();
+        burst->playOnAwake = false;
+        auto* duplicate = GameObject::Create("SecondBook")->AddComponent<QuestManager>();
+        duplicate->audioSource = speaker;
+        duplicate->queuedClip = newClip;
+        duplicate->playQueuedAudioOnEnable = true;
+        duplicate->queuedParticleSystem = burst;
+        duplicate->playQueuedParticlesOnEnable = true;
+    });
+    EXPECT_EQ(GameObject::Find("SecondBook"), nullptr);
+    EXPECT_TRUE(speaker->history().empty());
+    EXPECT_FALSE(burst->isPlaying());
+}
+
 TEST_F(QuestCueTest, AMissingClipOrParticleSystemPlaysNothing) {
     AddQuest("A").finishTriggers = {"a"};
     Build([this] {
