@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +65,37 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Writes `bytes` to a new temporary file beside `target` and closes it;
+// the temporary file's path, or nullopt (nothing left behind) on failure.
+std::optional<fs::path> writeTemporary(const fs::path& target, std::string_view bytes, bool flush,
+                                       std::string* error) {
+    static std::atomic<unsigned> counter{0};
+    const fs::path temp = target.parent_path() / (tempPrefix(target) + std::to_string(::getpid()) + "-" +
+                                                  std::to_string(++counter));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        setError(error, describe("cannot create", temp, errno));
+        return std::nullopt;
+    }
+    const auto fail = [&](const char* step, int err) -> std::optional<fs::path> {
+        setError(error, describe(step, temp, err));
+        ::unlink(temp.c_str());
+        return std::nullopt;
+    };
+    if (!writeAll(fd, bytes)) {
+        const int err = errno;
+        ::close(fd);
+        return fail("cannot write", err);
+    }
+    if (flush && ::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail("cannot sync", err);
+    }
+    if (::close(fd) != 0) return fail("cannot close", errno);
+    return temp;
+}
+
 bool syncFolder(const fs::path& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -76,32 +108,14 @@ bool syncFolder(const fs::path& folder) {
 
 bool WriteFileAtomically(const fs::path& target, std::string_view bytes, std::string* error,
                          bool flush) {
-    static std::atomic<unsigned> counter{0};
     removeStaleTemps(target);
-    const fs::path temp = target.parent_path() / (tempPrefix(target) + std::to_string(::getpid()) +
-                                                  "-" + std::to_string(++counter));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        setError(error, describe("cannot create", temp, errno));
+    const auto temp = writeTemporary(target, bytes, flush, error);
+    if (!temp) return false;
+    if (::rename(temp->c_str(), target.c_str()) != 0) {
+        setError(error, describe("cannot replace", target, errno));
+        ::unlink(temp->c_str());
         return false;
     }
-    const auto fail = [&](const char* step, const fs::path& path, int err) {
-        setError(error, describe(step, path, err));
-        ::unlink(temp.c_str());
-        return false;
-    };
-    if (!writeAll(fd, bytes)) {
-        const int err = errno;
-        ::close(fd);
-        return fail("cannot write", temp, err);
-    }
-    if (flush && ::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return fail("cannot sync", temp, err);
-    }
-    if (::close(fd) != 0) return fail("cannot close", temp, errno);
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail("cannot replace", target, errno);
     // The new content is in place from here on; a failed folder sync only
     // weakens its survival of a power cut, so it is not reported as a failure.
     if (flush) syncFolder(target.parent_path());
@@ -109,7 +123,8 @@ bool WriteFileAtomically(const fs::path& target, std::string_view bytes, std::st
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer forever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -133,24 +148,95 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
     return content;
 }
 
-std::optional<fs::path> SetFileAside(const fs::path& path, std::string_view label) {
+std::optional<std::string> NotARegularFile(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
+    if (S_ISDIR(info.st_mode)) return "a folder";
+    if (S_ISFIFO(info.st_mode)) return "a named pipe";
+    if (S_ISSOCK(info.st_mode)) return "a socket";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+    return "not a regular file";
+}
+
+namespace {
+
+// True when the regular file `other` holds what `original` (read lazily
+// into `bytes`) holds.
+bool sameContent(const fs::path& original, const struct stat& originalInfo, std::optional<std::string>& bytes,
+                 const fs::path& other) {
+    struct stat info {};
+    if (::lstat(other.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (info.st_dev == originalInfo.st_dev && info.st_ino == originalInfo.st_ino) return true;
+    if (info.st_size != originalInfo.st_size) return false;
+    if (!bytes) bytes = ReadWholeFile(original);
+    const auto theirs = ReadWholeFile(other);
+    return bytes && theirs && *bytes == *theirs;
+}
+
+// Renames `from` to `to` unless `to` exists.
+bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without RENAME_NOREPLACE: look first.
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
+std::optional<fs::path> KeepCopyAside(const fs::path& path, std::string_view label, std::string* error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        setError(error, describe("cannot look at", path, errno));
+        return std::nullopt;
+    }
+    std::optional<std::string> bytes;
+    bool linked = true;  // false once the file system refused a hard link
+    std::optional<fs::path> copy;
+    const auto done = [&](std::optional<fs::path> result) {
+        if (copy) ::unlink(copy->c_str());
+        return result;
+    };
     for (int n = 1; n < 10000; ++n) {
         fs::path aside = path;
         aside += "." + std::string(label) + "-" + std::to_string(n);
-        std::error_code ec;
-        if (fs::symlink_status(aside, ec).type() != fs::file_type::not_found) continue;
-        // link + unlink rather than rename, so an aside file that appeared
-        // meanwhile is never replaced.
-        if (::link(path.c_str(), aside.c_str()) == 0) {
-            if (::unlink(path.c_str()) != 0) return std::nullopt;
-            return aside;
+        struct stat existing {};
+        if (::lstat(aside.c_str(), &existing) == 0) {
+            if (sameContent(path, info, bytes, aside)) return done(aside);
+            continue;
+        }
+        if (linked) {
+            if (::link(path.c_str(), aside.c_str()) == 0) {
+                syncFolder(path.parent_path());
+                return done(aside);
+            }
+            if (errno == EEXIST) continue;
+            linked = false;
+        }
+        if (!copy) {
+            if (!bytes) bytes = ReadWholeFile(path);
+            if (!bytes) {
+                setError(error, describe("cannot read", path, errno));
+                return done(std::nullopt);
+            }
+            copy = writeTemporary(path, *bytes, true, error);
+            if (!copy) return done(std::nullopt);
+        }
+        if (renameWithoutReplacing(*copy, aside)) {
+            copy.reset();
+            syncFolder(path.parent_path());
+            return done(aside);
         }
         if (errno == EEXIST) continue;
-        // Hard links may be unsupported; fall back to a plain rename.
-        if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
-        return std::nullopt;
+        setError(error, describe("cannot keep a copy as", aside, errno));
+        return done(std::nullopt);
     }
-    return std::nullopt;
+    setError(error, "no free name to keep a copy of " + path.string());
+    return done(std::nullopt);
 }
 
 }  // namespace keld

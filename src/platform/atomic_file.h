@@ -18,13 +18,24 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
                          std::string* error = nullptr, bool flush = true);
 
 // The whole content of a regular file; nullopt when it is missing, not a
-// regular file or cannot be read.
+// regular file or cannot be read. Never blocks on a named pipe or a device.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
-// Renames `path` to the first free "<name>.<label>-N" (N = 1, 2, ...) in the
-// same folder, so a file that cannot be used is kept rather than
-// overwritten. Returns the new path, or nullopt when the rename failed.
-std::optional<std::filesystem::path> SetFileAside(const std::filesystem::path& path,
-                                                  std::string_view label = "corrupt");
+// What stands at `path` when it is there but is not a regular file (after
+// following symbolic links): "a folder", "a named pipe", "a socket", "a
+// device"; nullopt for a regular file or nothing at all.
+std::optional<std::string> NotARegularFile(const std::filesystem::path& path);
+
+// Keeps the current content of `path` under the first free
+// "<name>.<label>-N" (N = 1, 2, ...) in the same folder, leaving `path`
+// itself as it is, so that a file about to be replaced is not lost whatever
+// happens next. The copy is a hard link where the file system allows one,
+// else a full copy that appears under its name only once complete. A
+// "<name>.<label>-N" that already holds the same content is reused, so a
+// file kept once is not kept again. Returns the kept copy's path, or nullopt
+// (with `error` when given) when none could be made.
+std::optional<std::filesystem::path> KeepCopyAside(const std::filesystem::path& path,
+                                                   std::string_view label = "corrupt",
+                                                   std::string* error = nullptr);
 
 }  // namespace keld

@@ -147,14 +147,25 @@ private:
         const fs::path file = path();
         std::error_code ec;
         if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return;
+        // Whatever stands there and cannot be read is never written over:
+        // the store goes on in memory only.
+        if (const auto kind = NotARegularFile(file)) {
+            blocked_ = true;
+            LogError("Preferences: " + file.string() + " is " + *kind +
+                     ", not a file; it is left alone and changes are kept in memory only");
+            return;
+        }
         const auto text = ReadWholeFile(file);
         if (!text) {
-            LogError("Preferences: " + file.string() + " cannot be read; starting with no preferences");
+            blocked_ = true;
+            LogError("Preferences: " + file.string() +
+                     " cannot be read; it is left as it is, the store starts empty and changes are kept in "
+                     "memory only");
             return;
         }
         json document = json::parse(*text, nullptr, false);
         if (document.is_discarded() || !document.is_object()) {
-            setAside(file, "it is not a preference file");
+            keepAside(file, "it is not a preference file");
             return;
         }
         std::vector<std::string> bad;
@@ -167,20 +178,22 @@ private:
         if (bad.empty()) return;
         std::string list;
         for (const auto& key : bad) list += (list.empty() ? "" : ", ") + quotedKey(key);
-        if (setAside(file, "it holds unreadable values for " + list)) {
+        if (keepAside(file, "it holds unreadable values for " + list)) {
             dirty_ = true;
             write();
         }
     }
 
-    // Keeps an unusable file under another name. When that fails, the store
-    // refuses to write, so the file is never overwritten.
-    bool setAside(const fs::path& file, const std::string& reason) {
-        const auto aside = SetFileAside(file);
+    // Keeps a copy of an unusable file under another name; the file itself
+    // stays until a complete new one replaces it. When no copy can be made,
+    // the store refuses to write, so the file is never overwritten.
+    bool keepAside(const fs::path& file, const std::string& reason) {
+        std::string error;
+        const auto aside = KeepCopyAside(file, "corrupt", &error);
         if (!aside) {
             blocked_ = true;
-            LogError("Preferences: " + file.string() + " is unreadable (" + reason +
-                     ") and could not be set aside; changes will not be saved");
+            LogError("Preferences: " + file.string() + " is unreadable (" + reason + ") and no copy of it could be kept (" +
+                     error + "); it is left as it is and changes will not be saved");
             return false;
         }
         LogError("Preferences: " + file.filename().string() + " is unreadable (" + reason + "); it was kept as " +
@@ -195,7 +208,8 @@ private:
 
     bool write() {
         if (blocked_) {
-            LogError("Preferences: not saved, the unreadable preference file is still in the way");
+            LogError("Preferences: not saved: the preference file could not be read, so it is not written over; "
+                     "the change is kept in memory only");
             return false;
         }
         std::string text;

@@ -7,9 +7,12 @@
 // read when the store is first used (again whenever the data folder
 // changes) and replaced atomically after every change, so a change is on
 // disk when the call returns true. A file that cannot be parsed is kept as
-// "prefs.json.corrupt-N" (logged) and the store starts from what could be
-// read. When a write fails, the change stays in memory, is logged, and the
-// next change or Save() tries again.
+// "prefs.json.corrupt-N" (a link or a copy; logged), the store starts from
+// what could be read, and the file is replaced only by the atomic rename of
+// a complete new one. A file that is there but cannot be read at all (its
+// permissions, or a folder in its place) is never written over: the store
+// goes on in memory only (logged). When a write fails, the change stays in
+// memory, is logged, and the next change or Save() tries again.
 #include <string>
 #include <string_view>
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "platform/atomic_file.h"
@@ -24,7 +25,7 @@ std::string fileLabel(std::string_view file) { return "Save file " + inQuotes(fi
 // and a file read for many tags is parsed once.
 class ParsedFileCache {
 public:
-    enum class Status { Missing, Unreadable, Read };
+    enum class Status { Missing, NotAFile, Unreadable, Read };
 
     static ParsedFileCache& instance() {
         static ParsedFileCache cache;
@@ -32,12 +33,21 @@ public:
     }
 
     // The parsed content of `path`; null with Missing when there is no
-    // file, null with Unreadable when one is there but cannot be read.
-    std::shared_ptr<const SaveFileImage> get(const fs::path& path, std::string_view name, Status& status) {
+    // file, null with NotAFile when a folder, a pipe or the like stands
+    // there (`kind` says which), null with Unreadable when a file is there
+    // but cannot be read.
+    std::shared_ptr<const SaveFileImage> get(const fs::path& path, std::string_view name, Status& status,
+                                             std::string* kind = nullptr) {
         std::error_code ec;
         if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) {
             entries_.erase(path.string());
             status = Status::Missing;
+            return nullptr;
+        }
+        if (auto what = NotARegularFile(path)) {
+            entries_.erase(path.string());
+            status = Status::NotAFile;
+            if (kind) *kind = std::move(*what);
             return nullptr;
         }
         auto bytes = ReadWholeFile(path);
@@ -83,7 +93,7 @@ bool checkName(std::string_view file, std::string_view operation) {
 // True when the file at `path` starts with a well-formed record. Only the
 // first byte is read from a file that cannot be one.
 bool looksLikeSaveFile(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     unsigned char first = 0;
     const bool marked = ::read(fd, &first, 1) == 1 && first == save_format::kMarker;
@@ -91,6 +101,10 @@ bool looksLikeSaveFile(const fs::path& path) {
     if (!marked) return false;
     auto bytes = ReadWholeFile(path);
     return bytes && SaveFileImage::Parse(std::move(*bytes), path.filename().string(), true)->StartsWithRecord();
+}
+
+std::string notAFile(std::string_view file, std::string_view kind) {
+    return fileLabel(file) + " is " + std::string(kind) + ", not a file; it counts as absent and is left alone";
 }
 
 std::function<void(const std::string&)>& CommitListener() {
@@ -108,8 +122,12 @@ SaveReader::SaveReader(std::string_view file) : file_(file) {
         return;
     }
     ParsedFileCache::Status status;
-    image_ = ParsedFileCache::instance().get(SaveFile::PathOf(file), file, status);
-    if (status == ParsedFileCache::Status::Unreadable) {
+    std::string kind;
+    image_ = ParsedFileCache::instance().get(SaveFile::PathOf(file), file, status, &kind);
+    if (status == ParsedFileCache::Status::NotAFile) {
+        LogError(notAFile(file, kind));
+        reportedMissingFile_ = true;
+    } else if (status == ParsedFileCache::Status::Unreadable) {
         LogError(fileLabel(file) + " cannot be read; it counts as absent");
         reportedMissingFile_ = true;
     }
@@ -122,13 +140,16 @@ SaveReader SaveReader::FromBytes(std::string bytes, std::string name) {
     return reader;
 }
 
-bool SaveReader::KeyExists(std::string_view tag) const { return image_ && image_->Find(tag) != nullptr; }
+bool SaveReader::KeyExists(std::string_view tag) const {
+    const SaveFileImage::Record* record = image_ ? image_->Find(tag) : nullptr;
+    return record && record->known;
+}
 
 std::vector<std::string> SaveReader::Tags() const {
     std::vector<std::string> tags;
     if (!image_) return tags;
     for (const auto& record : image_->records())
-        if (image_->Find(record.tag) == &record) tags.emplace_back(record.tag);
+        if (record.known && image_->Find(record.tag) == &record) tags.emplace_back(record.tag);
     return tags;
 }
 
@@ -150,6 +171,13 @@ const SaveFileImage::Record* SaveReader::recordFor(std::string_view tag, bool co
     if (!record) {
         image_->ReportOnce(tag, LogLevel::Warning,
                            fileLabel(file_) + " has no readable record " + inQuotes(tag) + " (wanted " + what() + ")");
+        return nullptr;
+    }
+    if (!record->known) {
+        image_->ReportOnce(tag, LogLevel::Error,
+                           fileLabel(file_) + ": record " + inQuotes(tag) +
+                               " has an unknown collection key or settings byte (a later version's kind of "
+                               "record); it counts as absent and is kept in the file");
         return nullptr;
     }
     if ((record->collection != SaveCollection::None) != collection) {
@@ -271,7 +299,7 @@ std::string SaveWriter::merge(const SaveFileImage* existing, std::vector<SaveFil
                                        static_cast<std::uint32_t>(record.tag.size()),
                                        static_cast<std::uint32_t>(record.value.data() - base),
                                        static_cast<std::uint32_t>(record.value.size()), record.collection,
-                                       record.typeHash, existing->TagHash(i)});
+                                       record.typeHash, existing->TagHash(i), record.known});
                 }
                 out.append(record.bytes);
             } else {
@@ -298,29 +326,43 @@ bool SaveWriter::Commit(bool flush) {
     const fs::path path = SaveFile::PathOf(file_);
     auto& cache = ParsedFileCache::instance();
     ParsedFileCache::Status status;
-    auto existing = cache.get(path, file_, status);
+    std::string kind;
+    auto existing = cache.get(path, file_, status, &kind);
+    if (status == ParsedFileCache::Status::NotAFile) {
+        LogError(label + " not saved: " + kind + " stands in its place, and it is left alone");
+        return false;
+    }
     if (status == ParsedFileCache::Status::Unreadable) {
         LogError(label + " not saved: the file there cannot be read, so it is left as it is");
         return false;
     }
+    // A partly unreadable file is kept under another name before it is
+    // replaced; its own name goes over to the new content only by the
+    // atomic rename, so a failed or killed write leaves it where it was.
+    std::optional<fs::path> kept;
     if (existing && !existing->complete()) {
-        const auto aside = SetFileAside(path);
-        cache.forget(path);
-        if (!aside) {
-            LogError(label + " not saved: its unreadable content could not be set aside");
+        std::string error;
+        kept = KeepCopyAside(path, "corrupt", &error);
+        if (!kept) {
+            LogError(label + " not saved: it is partly unreadable and no copy of it could be kept (" + error +
+                     "); it is left as it is");
             return false;
         }
-        LogError(label + " was partly unreadable; it was kept as " + inQuotes(aside->filename().string()) +
-                 " and is written anew with the records that could be read");
     }
     if (!existing && records_.empty()) return true;  // nothing to store
     std::vector<SaveFileImage::Layout> layout;
     std::string bytes = merge(existing.get(), &layout);
     std::string error;
     if (!WriteFileAtomically(path, bytes, &error, flush)) {
-        LogError(label + " not saved: " + error);
+        LogError(label + " not saved: " + error +
+                 (kept ? "; the partly unreadable file is left as it was, and a copy of it is kept as " +
+                             inQuotes(kept->filename().string())
+                       : std::string()));
         return false;
     }
+    if (kept)
+        LogError(label + " was partly unreadable; it was kept as " + inQuotes(kept->filename().string()) +
+                 " and is written anew with the records that could be read");
     // The records were framed here, so their places are known: the new
     // content's image is built from them rather than by parsing it again.
     cache.put(path, SaveFileImage::FromLayout(std::move(bytes), file_, layout));
@@ -340,8 +382,13 @@ fs::path SaveFile::PathOf(std::string_view file) { return DataFolder() / fs::pat
 
 bool SaveFile::FileExists(std::string_view file) {
     if (!checkName(file, "look for")) return false;
+    const fs::path path = PathOf(file);
+    if (auto kind = NotARegularFile(path)) {
+        LogError(notAFile(file, *kind));
+        return false;
+    }
     std::error_code ec;
-    return fs::is_regular_file(PathOf(file), ec);
+    return fs::is_regular_file(path, ec);
 }
 
 bool SaveFile::KeyExists(std::string_view tag, std::string_view file) { return SaveReader(file).KeyExists(tag); }

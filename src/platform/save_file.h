@@ -9,8 +9,11 @@
 // the file by tag (a record with the same tag is replaced where it stands,
 // the others are kept, new tags follow in write order) and replaces the file
 // atomically. Until Commit nothing on disk changes. A file whose framing is
-// broken is first set aside as "<name>.corrupt-N" (logged), and the new file
-// keeps the records that could still be read.
+// broken is first kept as "<name>.corrupt-N" (a link or a copy; logged), and
+// the new file keeps the records that could still be read; the damaged file
+// stays under its own name until the new one replaces it whole. A folder, a
+// named pipe or anything else that is not a regular file in a save file's
+// place is left alone (logged).
 //
 // Reading: a SaveReader parses a file once (shared through a cache that
 // notices when the file changes) and decodes a tag on request. A missing tag

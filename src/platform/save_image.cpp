@@ -25,7 +25,7 @@ std::shared_ptr<const SaveFileImage> SaveFileImage::FromLayout(std::string bytes
     for (const Layout& at : layout) {
         const std::string_view whole = all.substr(at.start, at.size);
         image->add({whole.substr(at.tagOffset, at.tagSize), at.collection, at.typeHash,
-                    whole.substr(at.valueOffset, at.valueSize), whole},
+                    whole.substr(at.valueOffset, at.valueSize), whole, at.known},
                    at.tagHash);
     }
     return image;
@@ -61,6 +61,8 @@ void SaveFileImage::scan() {
         const std::string_view body = reader.ReadBytes(static_cast<std::size_t>(length));
         if (static_cast<std::uint8_t>(body.back()) != kTerminator) return broken("no record terminator");
 
+        const std::size_t end = start + reader.position();
+        const std::string_view whole = all.substr(start, end - start);
         SaveFieldReader head(body.substr(0, body.size() - 1));
         SaveCollection collection = SaveCollection::None;
         std::uint8_t settings = head.ReadByte();
@@ -68,13 +70,18 @@ void SaveFileImage::scan() {
             collection = static_cast<SaveCollection>(settings);
             settings = head.ReadByte();
         }
-        if (settings != kSettings) return broken("an unknown collection key or settings byte");
+        if (settings != kSettings) {
+            // Framed soundly, so its length says where the next record starts.
+            add({tag, SaveCollection::None, 0, whole.substr(whole.size() - 1, 0), whole, false},
+                SaveTagIndex::Hash(tag));
+            start = end;
+            continue;
+        }
         const std::uint32_t typeHash = head.ReadUInt32();
         if (!head.ok()) return broken("a cut-off type hash");
         const std::string_view value = head.ReadBytes(head.remaining());
 
-        const std::size_t end = start + reader.position();
-        add({tag, collection, typeHash, value, all.substr(start, end - start)}, SaveTagIndex::Hash(tag));
+        add({tag, collection, typeHash, value, whole, true}, SaveTagIndex::Hash(tag));
         start = end;
     }
 }

@@ -4,6 +4,10 @@
 // terminator); values are decoded later, by type, when a tag is loaded.
 // Records are read from the start; at the first one whose framing is broken
 // the scan stops, and that record and everything after it count as absent.
+// A record whose marker, tag, length and terminator are sound but whose
+// collection key or settings byte is of a kind this version does not know
+// (written by a later one) is skipped by its length: it reads as absent, the
+// records after it are read, and a commit keeps it as it stands.
 #include <algorithm>
 #include <cstddef>
 #include <functional>
@@ -98,6 +102,8 @@ public:
         std::uint32_t typeHash;
         std::string_view value;  // between the type hash and the terminator
         std::string_view bytes;  // the whole record, marker to terminator
+        // False for a record of an unknown kind: only `tag` and `bytes` hold.
+        bool known = true;
     };
 
     // Parses `bytes`; `name` is the file name used in log lines. Unless
@@ -114,6 +120,7 @@ public:
         SaveCollection collection;
         std::uint32_t typeHash;
         std::uint32_t tagHash;  // SaveTagIndex::Hash(tag)
+        bool known = true;      // Record::known
     };
     // The image Parse would give for `bytes`, built from their known layout
     // instead of scanning them. `layout` lists every record, in order, back

@@ -71,16 +71,26 @@ TEST_F(SaveFileAtomicWrite, ReadWholeFileOnlyReadsRegularFiles) {
     EXPECT_EQ(ReadWholeFile(folder()), std::nullopt);
 }
 
-TEST_F(SaveFileAtomicWrite, SetFileAsideTakesTheNextFreeName) {
+TEST_F(SaveFileAtomicWrite, KeepCopyAsideTakesTheNextFreeNameAndLeavesTheFile) {
     write("f", "one");
     write("f.corrupt-2", "taken");
-    EXPECT_EQ(SetFileAside(at("f")), at("f.corrupt-1"));
+    EXPECT_EQ(KeepCopyAside(at("f")), at("f.corrupt-1"));
+    EXPECT_EQ(read("f"), "one") << "the file itself stays";
+    EXPECT_EQ(KeepCopyAside(at("f")), at("f.corrupt-1")) << "the same content is kept once";
     write("f", "two");
-    EXPECT_EQ(SetFileAside(at("f")), at("f.corrupt-3"));
+    EXPECT_EQ(KeepCopyAside(at("f")), at("f.corrupt-3"));
+    write("f", "taken");
+    EXPECT_EQ(KeepCopyAside(at("f")), at("f.corrupt-2")) << "an equal copy made by anyone counts";
     EXPECT_EQ(read("f.corrupt-1"), "one");
-    EXPECT_EQ(read("f.corrupt-2"), "taken");
     EXPECT_EQ(read("f.corrupt-3"), "two");
-    EXPECT_EQ(SetFileAside(at("f")), std::nullopt) << "nothing left to set aside";
+
+    // Replacing the file leaves the kept copy as it was, link or not.
+    ASSERT_TRUE(WriteFileAtomically(at("f"), "new"));
+    EXPECT_EQ(read("f.corrupt-2"), "taken");
+    std::filesystem::remove(at("f"));
+    std::string error;
+    EXPECT_EQ(KeepCopyAside(at("f"), "corrupt", &error), std::nullopt) << "nothing left to keep";
+    EXPECT_NE(error.find("cannot look at"), std::string::npos) << error;
 }
 
 }  // namespace

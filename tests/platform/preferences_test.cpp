@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <bit>
 #include <cmath>
 #include <limits>
 
 #include "platform/data_folder_fixture.h"
+#include "platform/disk_faults.h"
 #include "platform/preferences.h"
 
 namespace keld {
@@ -192,6 +194,92 @@ TEST_F(Preferences, FailedWriteKeepsTheOldFileAndTheChange) {
     EXPECT_TRUE(PlayerPrefs::Save());
     reopen();
     EXPECT_EQ(PlayerPrefs::GetString("checkpoint"), "B");
+}
+
+// A preference file the player has played with for a while, and one value
+// this version cannot read.
+const std::string kPlayedPrefs = R"({"QuarnishCoins": {"int": 35}, "TutorialFinished": {"int": 1},
+  "qualityLevel": {"int": 2}, "visionLoad": {"string": "Sun"}, "broken": {"int": "x"}})";
+
+TEST_F(Preferences, UnreadableValueOnAFullDiskLosesNothing) {
+    const auto run = test::RunOnFullDisk(folder(), "prefs.json", kPlayedPrefs, [] {
+        ClearLog();
+        const bool read = PlayerPrefs::GetInt("QuarnishCoins") == 35 && PlayerPrefs::GetInt("qualityLevel") == 2;
+        const bool failed = LogContains("Preferences: not saved");
+        return read && failed ? 0 : 1;
+    });
+    SCOPED_TRACE(test::Describe(run.how));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(read("seen/prefs.json"), kPlayedPrefs) << "the file stays until a whole new one replaces it";
+    EXPECT_EQ(read("seen/prefs.json.corrupt-1"), kPlayedPrefs);
+
+    SetDataFolder(at("seen"));
+    EXPECT_EQ(PlayerPrefs::GetInt("TutorialFinished"), 1);
+    reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("QuarnishCoins"), 35) << "rewritten with the readable values";
+    EXPECT_FALSE(PlayerPrefs::HasKey("broken"));
+    EXPECT_FALSE(std::filesystem::exists(at("seen/prefs.json.corrupt-2")));
+}
+
+TEST_F(Preferences, RepairKilledAtRandomMomentsNeverLosesTheFile) {
+    std::string big = kPlayedPrefs;
+    big.pop_back();
+    for (int i = 0; i < 3000; ++i) big += ", \"key" + std::to_string(i) + "\": {\"int\": " + std::to_string(i) + "}";
+    big += "}";
+    int rewritten = 0;
+    const int killed = test::KillAtRandomMoments(
+        50, 5,
+        [&] {
+            write("prefs.json", big);
+            PlayerPrefs::Reload();
+        },
+        [] { PlayerPrefs::GetInt("QuarnishCoins"); },
+        [&](int run) {
+            ASSERT_TRUE(std::filesystem::exists(at("prefs.json"))) << "run " << run << ": the preferences are gone";
+            if (read("prefs.json") == big) return;
+            ++rewritten;
+            reopen();
+            ClearLog();
+            EXPECT_EQ(PlayerPrefs::GetInt("TutorialFinished"), 1) << "run " << run;
+            EXPECT_EQ(PlayerPrefs::GetInt("key2999"), 2999) << "run " << run;
+            EXPECT_TRUE(LogLines().empty()) << "run " << run << ": " << LogLines().front().text;
+        });
+    EXPECT_GE(killed, 10) << "too few kills landed while the repair ran";
+    EXPECT_GT(rewritten, 0);
+}
+
+TEST_F(Preferences, FileThatCannotBeReadIsNeverWrittenOver) {
+    write("prefs.json", kPlayedPrefs);
+    ::chmod(at("prefs.json").c_str(), 0);
+    ::chmod(folder().c_str(), 0777);  // the folder stays writable for the unprivileged child
+    const int status = test::RunUnprivileged([] {
+        if (ReadWholeFile(DataFolder() / "prefs.json")) return 3;  // permissions do not hold here
+        ClearLog();
+        const bool stored = PlayerPrefs::SetInt("qualityLevel", 3);
+        const bool inMemory = PlayerPrefs::GetInt("qualityLevel") == 3;
+        const bool logged = LogContains("cannot be read; it is left as it is") &&
+                            LogContains("changes are kept in memory only");
+        return !stored && inMemory && logged && !PlayerPrefs::Save() ? 0 : 1;
+    });
+    if (status == test::kCannotDropPrivileges || status == 3)
+        GTEST_SKIP() << "no user here for whom a file of mode 000 is unreadable";
+    EXPECT_EQ(status, 0);
+    ::chmod(at("prefs.json").c_str(), 0600);
+    EXPECT_EQ(read("prefs.json"), kPlayedPrefs);
+    EXPECT_EQ(entries(), std::vector<std::string>{"prefs.json"});
+}
+
+TEST_F(Preferences, NamedPipeInPlaceOfTheFileIsLeftAlone) {
+    ASSERT_EQ(::mkfifo(at("prefs.json").c_str(), 0600), 0);
+    const int status = runInChild([] {
+        ::alarm(10);  // ends a child that waits on the pipe
+        const bool stored = PlayerPrefs::SetString("checkpoint", "A");
+        return !stored && PlayerPrefs::GetString("checkpoint") == "A" && LogContains("is a named pipe, not a file")
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(status, 0) << "-1: the child hung on the pipe";
+    EXPECT_TRUE(std::filesystem::is_fifo(at("prefs.json")));
 }
 
 TEST_F(Preferences, TextThatIsNotUtf8IsRefused) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "platform/data_folder_fixture.h"
+#include "platform/disk_faults.h"
 #include "platform/save_file.h"
 #include "platform/save_test_types.h"
 
@@ -233,10 +235,29 @@ TEST_F(SaveFileRobustness, UnreadableFileIsLeftAlone) {
     std::filesystem::create_directory(at("dir.txt"));
     std::filesystem::create_directory(at("dir.txt") / "inside");
     EXPECT_FALSE(SaveFile::Save("t", 1, "dir.txt"));
-    EXPECT_TRUE(hasErrorContaining("cannot be read, so it is left as it is"));
+    EXPECT_TRUE(hasErrorContaining("not saved: a folder stands in its place, and it is left alone"));
     EXPECT_TRUE(std::filesystem::is_directory(at("dir.txt") / "inside"));
     EXPECT_FALSE(SaveFile::KeyExists("t", "dir.txt"));
     EXPECT_FALSE(SaveFile::FileExists("dir.txt"));
+}
+
+TEST_F(SaveFileRobustness, NamedPipeInPlaceOfASaveIsLeftAlone) {
+    ASSERT_EQ(::mkfifo(at("pipe.txt").c_str(), 0600), 0);
+    // Opening a pipe for reading waits for a writer; the alarm ends a child
+    // that waits.
+    const int status = runInChild([] {
+        ::alarm(10);
+        const bool saved = SaveFile::Save("t", 1, "pipe.txt");
+        const bool read = SaveFile::Load<int>("t", "pipe.txt").has_value();
+        const bool exists = SaveFile::FileExists("pipe.txt");
+        SaveFile::DeleteAll();
+        return !saved && !read && !exists && LogContains("not saved: a named pipe stands in its place") &&
+                       LogContains("\"pipe.txt\" is a named pipe, not a file")
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(status, 0) << "-1: the child hung on the pipe";
+    EXPECT_TRUE(std::filesystem::is_fifo(at("pipe.txt")));
 }
 
 TEST_F(SaveFileRobustness, FailedCommitLeavesTheOldFileWhole) {
@@ -304,6 +325,113 @@ TEST_F(SaveFileRobustness, KilledWriterLeavesOldOrNewFile) {
     // The next write clears the temporary files the killed writers left.
     ASSERT_TRUE(writeGeneration(last + 1));
     EXPECT_EQ(entries(), std::vector<std::string>{"crash.txt"});
+}
+
+// A save file with many records whose last one is cut off: the next commit
+// repairs it.
+struct DamagedSave {
+    static constexpr int kRecords = 2000;
+    static std::string entry(int i) { return "entry " + std::to_string(i) + std::string(24, '.'); }
+    static std::string bytes() {
+        SaveWriter writer("big.txt");
+        for (int i = 0; i < kRecords; ++i) writer.Write("e" + std::to_string(i), entry(i));
+        const std::string whole = writer.MergedWith(nullptr);
+        return whole.substr(0, whole.size() - 5);
+    }
+    // True when `bytes` are the repaired file: every whole record kept, "new" added.
+    static bool isRepaired(const std::string& bytes) {
+        const auto reader = SaveReader::FromBytes(bytes, "big.txt");
+        if (!reader.image()->complete() || reader.Load<int>("new") != 1) return false;
+        for (int i = 0; i < kRecords - 1; i += 97)
+            if (reader.Load<std::string>("e" + std::to_string(i)) != entry(i)) return false;
+        return true;
+    }
+};
+
+TEST_F(SaveFileRobustness, RepairOnAFullDiskLeavesTheDamagedFileInPlace) {
+    const std::string damaged = DamagedSave::bytes();
+    const auto run = test::RunOnFullDisk(folder(), "big.txt", damaged, [] {
+        ClearLog();
+        const bool saved = SaveFile::Save("new", 1, "big.txt");
+        const bool truthful = LogContains("not saved") && LogContains("the partly unreadable file is left as it was") &&
+                              !LogContains("written anew");
+        return !saved && truthful ? 0 : 1;
+    });
+    SCOPED_TRACE(test::Describe(run.how));
+    EXPECT_EQ(run.status, 0) << "the commit must fail and say that the file is unchanged";
+    EXPECT_EQ(read("seen/big.txt"), damaged);
+    EXPECT_EQ(read("seen/big.txt.corrupt-1"), damaged);
+
+    // Once there is room again, the repair goes through.
+    SetDataFolder(at("seen"));
+    SaveFile::DropCache();
+    ASSERT_TRUE(SaveFile::Save("new", 1, "big.txt"));
+    EXPECT_TRUE(DamagedSave::isRepaired(read("seen/big.txt")));
+    EXPECT_EQ(read("seen/big.txt.corrupt-1"), damaged) << "the copy kept before is reused, not made again";
+    EXPECT_FALSE(std::filesystem::exists(at("seen/big.txt.corrupt-2")));
+}
+
+TEST_F(SaveFileRobustness, RepairKilledAtRandomMomentsNeverLeavesNoSave) {
+    const std::string damaged = DamagedSave::bytes();
+    int repaired = 0;
+    const int killed = test::KillAtRandomMoments(
+        50, 11,
+        [&] {
+            write("big.txt", damaged);
+            SaveFile::DropCache();
+        },
+        [] { SaveFile::Save("new", 1, "big.txt"); },
+        [&](int run) {
+            const auto bytes = ReadWholeFile(at("big.txt"));
+            ASSERT_TRUE(bytes.has_value()) << "run " << run << ": no save is left";
+            if (*bytes != damaged) {
+                ASSERT_TRUE(DamagedSave::isRepaired(*bytes)) << "run " << run << ": the file is neither old nor new";
+                ++repaired;
+            }
+            const auto kept = ReadWholeFile(at("big.txt.corrupt-1"));
+            if (kept) {
+                EXPECT_EQ(*kept, damaged) << "run " << run;
+            }
+            EXPECT_FALSE(std::filesystem::exists(at("big.txt.corrupt-2"))) << "run " << run;
+        });
+    EXPECT_GE(killed, 10) << "too few kills landed while the repair ran";
+    EXPECT_GT(repaired, 0) << "no repair ever finished; the kills came too early to test the rename";
+}
+
+TEST_F(SaveFileRobustness, RecordsOfAnUnknownKindAreSkippedAndKept) {
+    const auto record = [](const std::string& tag, const auto& value) {
+        SaveWriter writer("later.txt");
+        writer.Write(tag, value);
+        return writer.MergedWith(nullptr);
+    };
+    // Framed like any record, but with a settings byte and a collection key
+    // this version does not know.
+    const std::string futureA = Bytes({0x7E, 7}) + "futureA" + Bytes({7, 0, 0, 0, 0xFE, 1, 2, 3, 4, 5, 0x7B});
+    const std::string futureB = Bytes({0x7E, 7}) + "futureB" + Bytes({7, 0, 0, 0, 0x52, 0xFF, 1, 2, 3, 4, 0x7B});
+    write("later.txt", record("first", 1) + futureA + futureB + record("last", std::string("still read")));
+
+    const SaveReader reader("later.txt");
+    EXPECT_TRUE(reader.image()->complete());
+    EXPECT_EQ(reader.Load<int>("first"), 1);
+    EXPECT_EQ(reader.Load<std::string>("last"), "still read");
+    EXPECT_EQ(reader.Tags(), (std::vector<std::string>{"first", "last"}));
+    EXPECT_FALSE(reader.KeyExists("futureA"));
+    EXPECT_EQ(reader.Load<int>("futureA"), std::nullopt);
+    EXPECT_TRUE(hasErrorContaining("record \"futureA\" has an unknown collection key or settings byte"));
+    EXPECT_EQ(reader.LoadArray<int>("futureB"), std::nullopt);
+
+    // A commit writes them back byte for byte where they stood; only a tag
+    // written anew replaces one.
+    SaveWriter next("later.txt");
+    next.Write("first", 10);
+    next.Write("futureB", true);
+    next.Write("added", 3);
+    ASSERT_TRUE(next.Commit());
+    EXPECT_EQ(read("later.txt"), record("first", 10) + futureA + record("futureB", true) +
+                                     record("last", std::string("still read")) + record("added", 3));
+    EXPECT_FALSE(hasErrorContaining("kept as")) << "a file with such records is not damaged";
+    SaveFile::DropCache();
+    EXPECT_EQ(SaveFile::Load<bool>("futureB", "later.txt"), true);
 }
 
 }  // namespace

@@ -529,5 +529,16 @@ TEST_F(SceneLoadDamagedFileTest, FileWithNothingReadableCountsAsNoFile) {
     EXPECT_TRUE(LogContains("Quarnel.txt holds nothing readable"));
 }
 
+TEST_F(SceneLoadDamagedFileTest, FolderInPlaceOfTheFileIsLoggedAndLeftAlone) {
+    std::filesystem::remove(SaveFile::PathOf(FileName()));
+    std::filesystem::create_directory(SaveFile::PathOf(FileName()));
+    ClearLog();
+    Reload();
+    EXPECT_EQ(probe->number, 0);
+    EXPECT_TRUE(LogContains("Save file \"Quarnel.txt\" is a folder, not a file; it counts as absent"));
+    EXPECT_FALSE(manager->Save(true));
+    EXPECT_TRUE(std::filesystem::is_directory(SaveFile::PathOf(FileName())));
+}
+
 }  // namespace
 }  // namespace keld::test
