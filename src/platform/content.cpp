@@ -50,13 +50,28 @@ bool ReadJsonFile(const std::filesystem::path& file, Json& out, std::string& err
     }
     std::stringstream ss;
     ss << in.rdbuf();
+    // Every fault of the parser (a syntax error, a number too large for a
+    // double, ...) is reported against the file.
     try {
         out = Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
         error = file.string() + ": malformed JSON: " + e.what();
         return false;
     }
     return true;
+}
+
+// The path of `t`'s object from its scene root ("Room/Chest/Lid"), built only
+// when an error names it.
+std::string PathOf(const Transform* t) {
+    std::vector<const std::string*> names;
+    for (; t; t = t->parent()) names.push_back(&t->gameObject()->name);
+    std::string path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!path.empty()) path += '/';
+        path += **it;
+    }
+    return path;
 }
 
 class NoObjects : public LoadContext {
@@ -86,31 +101,42 @@ struct PendingFields {
     Component* component;
     const TypeInfo* type;
     const Json* fields;
-    std::string where;
+
+    std::string where() const {
+        return "object '" + PathOf(component->gameObject()->transform()) + "': component " + type->name;
+    }
 };
 
-bool BuildObject(const Json& j, Transform* parent, const std::string& path, std::size_t index,
-                 std::vector<PendingFields>& pending, std::string& error) {
+bool BuildObject(const Json& j, Transform* parent, std::size_t index, int depth, std::vector<PendingFields>& pending,
+                 std::string& error) {
     // Before the object has a name, say where it sits.
-    const std::string where = path.empty() ? "root object " + std::to_string(index)
-                                           : "child " + std::to_string(index) + " of '" + path + "'";
+    const auto where = [&] {
+        return parent ? "child " + std::to_string(index) + " of '" + PathOf(parent) + "'"
+                      : "root object " + std::to_string(index);
+    };
+    if (depth > Content::kMaxObjectDepth) {
+        error = where() + ": objects nest deeper than " + std::to_string(Content::kMaxObjectDepth) + " levels";
+        return false;
+    }
     if (!j.is_object()) {
-        error = where + ": an object must be a JSON object, got " + JsonKind(j);
+        error = where() + ": an object must be a JSON object, got " + JsonKind(j);
         return false;
     }
     auto nameIt = j.find("name");
     if (nameIt == j.end() || !nameIt->is_string() || nameIt->get<std::string>().empty()) {
-        error = where + ": every object needs a \"name\" string";
+        error = where() + ": every object needs a \"name\" string";
         return false;
     }
     const std::string name = nameIt->get<std::string>();
-    const std::string here = path.empty() ? name : path + "/" + name;
+    const auto here = [&] {
+        return parent ? PathOf(parent) + "/" + name : name;
+    };
     static const char* known[] = {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool ok = false;
         for (const char* k : known) ok = ok || it.key() == k;
         if (!ok) {
-            error = "object '" + here + "': unknown key '" + it.key() + "'";
+            error = "object '" + here() + "': unknown key '" + it.key() + "'";
             return false;
         }
     }
@@ -118,57 +144,58 @@ bool BuildObject(const Json& j, Transform* parent, const std::string& path, std:
     NoObjects none;
     std::string err;
     if (auto t = j.find("tag"); t != j.end()) {
-        if (!t->is_string()) { error = "object '" + here + "': \"tag\" must be a string"; return false; }
+        if (!t->is_string()) { error = "object '" + here() + "': \"tag\" must be a string"; return false; }
         go->tag = t->get<std::string>();
     }
     if (auto l = j.find("layer"); l != j.end()) {
-        if (!l->is_number_integer() || l->get<int>() < 0 || l->get<int>() > 31) {
-            error = "object '" + here + "': \"layer\" must be an int from 0 to 31";
+        long long layer = 0;
+        if (!l->is_number_integer() || !JsonIntegerIn(*l, 0, 31, layer, err)) {
+            error = "object '" + here() + "': \"layer\" must be an int from 0 to 31";
             return false;
         }
-        go->layer = l->get<int>();
+        go->layer = static_cast<int>(layer);
     }
     if (auto a = j.find("active"); a != j.end()) {
-        if (!a->is_boolean()) { error = "object '" + here + "': \"active\" must be a bool"; return false; }
+        if (!a->is_boolean()) { error = "object '" + here() + "': \"active\" must be a bool"; return false; }
         go->SetActive(a->get<bool>());
     }
     if (auto p = j.find("position"); p != j.end() && !Codec<Vector3>::Read(go->transform()->localPosition, *p, none, err)) {
-        error = "object '" + here + "': position: " + err;
+        error = "object '" + here() + "': position: " + err;
         return false;
     }
     if (auto r = j.find("rotation"); r != j.end() && !Codec<Quaternion>::Read(go->transform()->localRotation, *r, none, err)) {
-        error = "object '" + here + "': rotation: " + err;
+        error = "object '" + here() + "': rotation: " + err;
         return false;
     }
     if (auto s = j.find("scale"); s != j.end() && !Codec<Vector3>::Read(go->transform()->localScale, *s, none, err)) {
-        error = "object '" + here + "': scale: " + err;
+        error = "object '" + here() + "': scale: " + err;
         return false;
     }
     if (auto cs = j.find("components"); cs != j.end()) {
-        if (!cs->is_array()) { error = "object '" + here + "': \"components\" must be a list"; return false; }
+        if (!cs->is_array()) { error = "object '" + here() + "': \"components\" must be a list"; return false; }
         for (const auto& c : *cs) {
             if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                error = "object '" + here + "': every component needs a \"type\" string";
+                error = "object '" + here() + "': every component needs a \"type\" string";
                 return false;
             }
             const std::string type = c["type"].get<std::string>();
             const TypeInfo* info = TypeRegistry::Get().Find(type);
             if (!info || !info->isComponent) {
-                error = "object '" + here + "': unknown component type '" + type + "'";
+                error = "object '" + here() + "': unknown component type '" + type + "'";
                 return false;
             }
             if (!info->create) {
-                error = "object '" + here + "': component type '" + type + "' is abstract";
+                error = "object '" + here() + "': component type '" + type + "' is abstract";
                 return false;
             }
             if (info->type == std::type_index(typeid(Transform))) {
-                error = "object '" + here + "': every object has its one Transform; set \"position\", "
+                error = "object '" + here() + "': every object has its one Transform; set \"position\", "
                         "\"rotation\" and \"scale\" on the object instead";
                 return false;
             }
             for (auto it = c.begin(); it != c.end(); ++it)
                 if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields") {
-                    error = "object '" + here + "': component " + type + ": unknown key '" + it.key() +
+                    error = "object '" + here() + "': component " + type + ": unknown key '" + it.key() +
                             "' (field values go under \"fields\")";
                     return false;
                 }
@@ -176,24 +203,24 @@ bool BuildObject(const Json& j, Transform* parent, const std::string& path, std:
             if (auto e = c.find("enabled"); e != c.end()) {
                 auto* b = dynamic_cast<Behaviour*>(comp);
                 if (!e->is_boolean() || !b) {
-                    error = "object '" + here + "': component " + type + ": \"enabled\" must be a bool on a behaviour";
+                    error = "object '" + here() + "': component " + type + ": \"enabled\" must be a bool on a behaviour";
                     return false;
                 }
                 b->SetEnabled(e->get<bool>());
             }
             if (auto f = c.find("fields"); f != c.end()) {
                 if (!f->is_object()) {
-                    error = "object '" + here + "': component " + type + ": \"fields\" must be an object";
+                    error = "object '" + here() + "': component " + type + ": \"fields\" must be an object";
                     return false;
                 }
-                pending.push_back({comp, info, &*f, "object '" + here + "': component " + type});
+                pending.push_back({comp, info, &*f});
             }
         }
     }
     if (auto ch = j.find("children"); ch != j.end()) {
-        if (!ch->is_array()) { error = "object '" + here + "': \"children\" must be a list"; return false; }
+        if (!ch->is_array()) { error = "object '" + here() + "': \"children\" must be a list"; return false; }
         for (std::size_t i = 0; i < ch->size(); ++i)
-            if (!BuildObject((*ch)[i], go->transform(), here, i, pending, error)) return false;
+            if (!BuildObject((*ch)[i], go->transform(), i, depth + 1, pending, error)) return false;
     }
     return true;
 }
@@ -254,7 +281,7 @@ bool Content::BuildSceneFromJson(const Json& scene, const std::string& label, st
     std::vector<PendingFields> pending;
     const Json& objects = scene["objects"];
     for (std::size_t i = 0; i < objects.size(); ++i)
-        if (!BuildObject(objects[i], nullptr, "", i, pending, error)) {
+        if (!BuildObject(objects[i], nullptr, i, 1, pending, error)) {
             error = label + ": " + error;
             return false;
         }
@@ -265,12 +292,12 @@ bool Content::BuildSceneFromJson(const Json& scene, const std::string& label, st
         for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
             const FieldInfo* f = p.type->FindField(it.key());
             if (!f) {
-                error = label + ": " + p.where + ": unknown field '" + it.key() + "'";
+                error = label + ": " + p.where() + ": unknown field '" + it.key() + "'";
                 return false;
             }
             std::string err;
             if (!f->fromJson(self, it.value(), ctx, err)) {
-                error = label + ": " + p.where + ": field '" + it.key() + "': " + err;
+                error = label + ": " + p.where() + ": field '" + it.key() + "': " + err;
                 return false;
             }
         }

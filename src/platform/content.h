@@ -16,6 +16,10 @@ namespace keld {
 
 class Content {
 public:
+    // Objects nest at most this many levels deep (a root object is level 1);
+    // a scene nested deeper is refused.
+    static constexpr int kMaxObjectDepth = 100;
+
     // The content folder: set here, else $KELD_CONTENT_DIR, else the source tree's content/.
     static void SetRoot(const std::filesystem::path& dir);
     static std::filesystem::path Root();

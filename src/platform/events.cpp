@@ -1,5 +1,6 @@
 #include "platform/events.h"
 
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/log.h"
@@ -48,13 +49,32 @@ bool Codec<SceneEvent>::Read(SceneEvent& v, const Json& j, LoadContext& ctx, std
         GameObject* go = ResolveObjectRef(item["target"], ctx, comp, err);
         if (!go) return false;
         e.target = go;
-        e.component = item.value("component", comp);
+        if (auto c = item.find("component"); c != item.end()) {
+            if (!c->is_string()) {
+                err = "a listener's \"component\" must be a string";
+                return false;
+            }
+            comp = c->get<std::string>();
+        }
+        e.component = comp;
         e.method = item["method"].get<std::string>();
         if (auto a = item.find("argument"); a != item.end()) {
+            long long whole = 0;
+            float number = 0.0f;
             if (a->is_boolean()) e.argument = a->get<bool>();
-            else if (a->is_number_integer()) e.argument = a->get<int>();
-            else if (a->is_number()) e.argument = a->get<float>();
-            else if (a->is_string()) e.argument = a->get<std::string>();
+            else if (a->is_number_integer()) {
+                if (!JsonIntegerIn(*a, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), whole, err)) {
+                    err = "a listener's argument: " + err;
+                    return false;
+                }
+                e.argument = static_cast<int>(whole);
+            } else if (a->is_number()) {
+                if (!JsonToFloat(*a, number, err)) {
+                    err = "a listener's argument: " + err;
+                    return false;
+                }
+                e.argument = number;
+            } else if (a->is_string()) e.argument = a->get<std::string>();
             else if (a->is_object() && a->size() == 1 && a->contains("object")) {
                 // {"object": "Path"}: a scene object passed to the method (`"Path:Type"`: its component).
                 std::string argComponent;

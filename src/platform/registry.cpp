@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace keld {
@@ -265,14 +266,15 @@ bool ReadBool(bool& v, const Json& j, std::string& err) {
 
 bool ReadInt(int& v, const Json& j, std::string& err) {
     if (!j.is_number_integer()) { err = "expected an int, got " + JsonKind(j); return false; }
-    v = j.get<int>();
+    long long n = 0;
+    if (!JsonIntegerIn(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), n, err)) return false;
+    v = static_cast<int>(n);
     return true;
 }
 
 bool ReadFloat(float& v, const Json& j, std::string& err) {
     if (!j.is_number()) { err = "expected a number, got " + JsonKind(j); return false; }
-    v = j.get<float>();
-    return true;
+    return JsonToFloat(j, v, err);
 }
 
 bool ReadString(std::string& v, const Json& j, std::string& err) {
@@ -281,9 +283,33 @@ bool ReadString(std::string& v, const Json& j, std::string& err) {
     return true;
 }
 
-bool ReadEnumValue(int& v, const Json& j, std::string& err) {
+bool ReadEnumValue(long long& v, long long lo, long long hi, const Json& j, std::string& err) {
     if (!j.is_number_integer()) { err = "expected an int for an enum, got " + JsonKind(j); return false; }
-    v = j.get<int>();
+    return JsonIntegerIn(j, lo, hi, v, err);
+}
+
+bool JsonIntegerIn(const Json& j, long long lo, long long hi, long long& out, std::string& err) {
+    bool inRange = false;
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<std::uint64_t>();
+        inRange = hi >= 0 && u <= static_cast<std::uint64_t>(hi) && static_cast<long long>(u) >= lo;
+        if (inRange) out = static_cast<long long>(u);
+    } else if (j.is_number_integer()) {
+        const auto i = j.get<std::int64_t>();
+        inRange = i >= lo && i <= hi;
+        if (inRange) out = i;
+    }
+    if (!inRange) err = "expected an int from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " + j.dump();
+    return inRange;
+}
+
+bool JsonToFloat(const Json& j, float& out, std::string& err) {
+    const double d = j.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        err = j.dump() + " is out of range for a float";
+        return false;
+    }
+    out = static_cast<float>(d);
     return true;
 }
 
@@ -329,7 +355,7 @@ bool ReadFloats(const Json& j, float* out, int n, std::string& err) {
                 err = "expected numbers, got " + JsonKind(j[static_cast<std::size_t>(i)]);
                 return false;
             }
-            out[i] = j[static_cast<std::size_t>(i)].get<float>();
+            if (!JsonToFloat(j[static_cast<std::size_t>(i)], out[i], err)) return false;
         }
         return true;
     }
@@ -341,7 +367,7 @@ bool ReadFloats(const Json& j, float* out, int n, std::string& err) {
                 err = std::string("expected a number for '") + keys[i] + "'";
                 return false;
             }
-            out[i] = it->get<float>();
+            if (!JsonToFloat(*it, out[i], err)) return false;
         }
         return true;
     }

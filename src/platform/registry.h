@@ -9,6 +9,7 @@
 //       .Field("isOpen", &Chest::isOpen)
 //       .Method("Open", &Chest::Open);
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -147,7 +148,13 @@ bool ReadBool(bool& v, const Json& j, std::string& err);
 bool ReadInt(int& v, const Json& j, std::string& err);
 bool ReadFloat(float& v, const Json& j, std::string& err);
 bool ReadString(std::string& v, const Json& j, std::string& err);
-bool ReadEnumValue(int& v, const Json& j, std::string& err);
+// An enum's integer, from `lo` to `hi` (the range of its underlying type).
+bool ReadEnumValue(long long& v, long long lo, long long hi, const Json& j, std::string& err);
+// Content numbers that must fit their field: an integer `j` from `lo` to
+// `hi` into `out`, a number `j` into a finite float; false with `err` set
+// when it is out of range (never wrapped or turned into infinity).
+bool JsonIntegerIn(const Json& j, long long lo, long long hi, long long& out, std::string& err);
+bool JsonToFloat(const Json& j, float& out, std::string& err);
 // Calls `item` with each value of a list (its index and value); false with
 // `err` set when the value is not a list or an item fails ("item i: ...").
 bool ReadListItems(const Json& j, std::string& err,
@@ -209,9 +216,15 @@ template <> struct Codec<Color> {
 template <class E> struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr const char* text = "Enum";
     static bool Read(E& v, const Json& j, LoadContext&, std::string& err) {
-        int n = 0;
-        if (!ReadEnumValue(n, j, err)) return false;
-        v = static_cast<E>(n);
+        using U = std::underlying_type_t<E>;
+        constexpr long long lo = static_cast<long long>(std::numeric_limits<U>::min());
+        constexpr long long hi =
+            std::numeric_limits<U>::max() > static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+                ? std::numeric_limits<long long>::max()
+                : static_cast<long long>(std::numeric_limits<U>::max());
+        long long n = 0;
+        if (!ReadEnumValue(n, lo, hi, j, err)) return false;
+        v = static_cast<E>(static_cast<U>(n));
         return true;
     }
 };

@@ -277,6 +277,10 @@ const FaultCase kFaults[] = {
      {"Bad.json", "child 0 of 'A'", "needs a \"name\""}},
     {"UnknownObjectKey", R"({ "objects": [ { "name": "A", "colour": 1 } ] })", {"Bad.json", "object 'A'", "unknown key 'colour'"}},
     {"LayerOutOfRange", R"({ "objects": [ { "name": "A", "layer": 32 } ] })", {"object 'A'", "\"layer\" must be an int from 0 to 31"}},
+    {"LayerThatWouldWrap", R"({ "objects": [ { "name": "A", "layer": 4294967301 } ] })",
+     {"object 'A'", "\"layer\" must be an int from 0 to 31"}},
+    {"NumberTooLargeForTheParser", R"({ "objects": [ { "name": "A", "position": [1e400, 0, 0] } ] })",
+     {"Bad.json", "malformed JSON", "number overflow"}},
     {"ActiveNotABool", R"({ "objects": [ { "name": "A", "active": "no" } ] })", {"object 'A'", "\"active\" must be a bool"}},
     {"BadPosition", R"({ "objects": [ { "name": "A", "position": [1, 2] } ] })", {"object 'A'", "position", "expected a list of 3 numbers"}},
     {"ChildrenNotAList", R"({ "objects": [ { "name": "A", "children": {} } ] })", {"object 'A'", "\"children\" must be a list"}},
@@ -312,6 +316,18 @@ const FieldFault kFieldFaults[] = {
     {"VectorMissingAxis", R"("v3": { "x": 1, "y": 2 })", {"field 'v3'", "expected a number for 'z'"}},
     {"BadColourText", R"("tint": "#GG0000")", {"field 'tint'", "'#GG0000' is not a colour"}},
     {"EnumGivenText", R"("mood": "Cross")", {"field 'mood'", "expected an int for an enum"}},
+    {"IntThatWouldWrap", R"("count": 4294967296000)", {"field 'count'", "expected an int from -2147483648 to 2147483647, got 4294967296000"}},
+    {"IntJustPastTheTop", R"("count": 2147483648)", {"field 'count'", "got 2147483648"}},
+    {"IntJustPastTheBottom", R"("count": -2147483649)", {"field 'count'", "got -2147483649"}},
+    {"IntPastEvenALong", R"("numbers": [1, 18446744073709551615])", {"field 'numbers'", "item 1", "got 18446744073709551615"}},
+    {"EnumThatWouldWrap", R"("mood": 4294967298)", {"field 'mood'", "got 4294967298"}},
+    {"FloatThatWouldBeInfinite", R"("speed": 1e39)", {"field 'speed'", "out of range for a float"}},
+    {"FloatNegativeInfinite", R"("speed": -1e39)", {"field 'speed'", "out of range for a float"}},
+    {"VectorAxisThatWouldBeInfinite", R"("v3": [0, 3.5e38, 0])", {"field 'v3'", "out of range for a float"}},
+    {"ListenerArgumentThatWouldWrap", R"("onUse": [ { "target": "Root/Arm", "method": "Bump", "argument": 4294967296 } ])",
+     {"field 'onUse'", "a listener's argument", "got 4294967296"}},
+    {"ListenerComponentNotText", R"("onUse": [ { "target": "Root/Arm", "method": "Bump", "component": 3 } ])",
+     {"field 'onUse'", "\"component\" must be a string"}},
     {"ListItemOfWrongKind", R"("numbers": [1, "two"])", {"field 'numbers'", "item 1", "expected an int"}},
     {"RecordUnknownField", R"("record": { "nmae": "x" })", {"field 'record'", "unknown field 'nmae' of CtRecord"}},
     {"RecordInListFieldOfWrongKind", R"("records": [ { "amount": "many" } ])",
@@ -382,6 +398,32 @@ TEST_P(ContentFieldFault, IsReportedWithObjectComponentAndField) {
 
 INSTANTIATE_TEST_SUITE_P(Content, ContentFieldFault, ::testing::ValuesIn(kFieldFaults),
                          [](const ::testing::TestParamInfo<FieldFault>& info) { return std::string(info.param.name); });
+
+// A scene of one chain of objects `depth` levels deep, named L1, L2, ...
+std::string Nested(int depth) {
+    std::string text = R"({ "objects": [ )";
+    for (int i = 1; i <= depth; ++i) text += R"({ "name": "L)" + std::to_string(i) + R"(", "children": [ )";
+    for (int i = 0; i < depth; ++i) text += "] }";
+    return text + "] }";
+}
+
+TEST_F(ContentFault, NestingPastTheLimitIsRefusedWithTheDeepestPath) {
+    constexpr int kLimit = keld::Content::kMaxObjectDepth;
+    Write("scenes/Deep.json", Nested(kLimit));
+    ASSERT_TRUE(engine->LoadScene("Deep"));
+    int levels = 0;
+    for (Transform* t = GameObject::Find("L1")->transform(); t; t = t->childCount() ? t->GetChild(0) : nullptr) ++levels;
+    EXPECT_EQ(levels, kLimit);
+
+    std::string deepest = "L1";
+    for (int i = 2; i <= kLimit; ++i) deepest += "/L" + std::to_string(i);
+    const std::string where = "child 0 of '" + deepest + "'";
+    const std::string why = "objects nest deeper than " + std::to_string(kLimit) + " levels";
+    for (const int depth : {kLimit + 1, 20000}) {
+        SCOPED_TRACE(depth);
+        ExpectRefused(Nested(depth), {"Bad.json", where.c_str(), why.c_str()});
+    }
+}
 
 TEST_F(ContentScene, MissingOrUnsafeSceneNamesAreRefused) {
     const struct {
