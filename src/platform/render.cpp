@@ -300,8 +300,11 @@ void ParticleSystem::Simulate(float dt) {
         }
         emitCarry_ += static_cast<double>(std::max(0.0f, rateOverTime)) * emitTime;
         const double whole = std::floor(emitCarry_ + 1e-6);  // 5 x 0.2 is one particle, whatever the rounding
-        emitCarry_ = std::max(0.0, emitCarry_ - whole);
-        AddParticles(static_cast<int>(whole));
+        emitCarry_ = std::max(0.0, emitCarry_ - whole);      // (an infinite rate leaves nothing owed)
+        // More than the system has room for is only the room: a huge rate
+        // fills it rather than overflowing the count.
+        const int room = std::max(0, maxParticles - particleCount());
+        AddParticles(whole >= static_cast<double>(room) ? room : static_cast<int>(whole));
     }
     if (!emitting_ && particles_.empty()) playing_ = false;
 }

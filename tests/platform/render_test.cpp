@@ -2,6 +2,8 @@
 
 #include "platform/render.h"
 
+#include <limits>
+
 #include "platform/content.h"
 #include "support/engine_fixture.h"
 
@@ -201,6 +203,20 @@ TEST_F(ParticleLifetime, ANonLoopingSystemStopsEmittingAfterItsDuration) {
     EXPECT_TRUE(ps->isPlaying());
     Frames(20);
     EXPECT_TRUE(ps->isStopped());
+}
+
+TEST_F(ParticleLifetime, AHugeRateFillsTheSystemUpToItsMaximum) {
+    for (const float rate : {3e9f, 1e30f, std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(rate);
+        auto* ps = GameObject::Create("Burst")->AddComponent<ParticleSystem>();
+        ps->rateOverTime = rate;
+        ps->maxParticles = 50;
+        ps->Play();
+        Frame();
+        EXPECT_EQ(ps->particleCount(), 50);
+        Frame();
+        EXPECT_EQ(ps->particleCount(), 50);
+    }
 }
 
 TEST_F(ParticleControl, ChildrenPauseEmitAndParticlesReadAndWritten) {
