@@ -132,16 +132,18 @@ TEST_F(SceneLoadRoundTripTest, EverySavedBlockComesBackInAFreshScene) {
 using SceneLoadApplyTest = SaveSceneTest;
 
 TEST_F(SceneLoadApplyTest, EachTypeTextFollowsItsRule) {
+    // Plain values only: a table of aggregates holding strings makes g++ -O3
+    // warn (falsely) that their members may be used uninitialised.
     struct State {
         bool flag;
         int number;
         float amount;
-        std::string label;
+        const char* label;
     };
     struct Case {
         KeldSaveObject entry;
         State expected;
-        std::string logged;  // a fragment of the log line for a content fault
+        const char* logged;  // a fragment of the log line for a content fault
         bool authoredFlag = true;
     };
     const State authored{true, 3, 1.5f, "authored"};
@@ -186,12 +188,12 @@ TEST_F(SceneLoadApplyTest, EachTypeTextFollowsItsRule) {
         EXPECT_EQ(probe->flag, expected.flag);
         EXPECT_EQ(probe->number, expected.number);
         EXPECT_EQ(probe->amount, expected.amount);
-        EXPECT_EQ(probe->label, expected.label);
+        EXPECT_EQ(probe->label, std::string(expected.label));
         // The entry after it is applied either way; an entry that applies nothing still joins the list.
         EXPECT_EQ(probe->note, "after");
         EXPECT_EQ(chestItem->objectsToSave,
                   (std::vector<KeldSaveObject>{c.entry, {"note", "System.String", "after", "SaveProbe"}}));
-        if (!c.logged.empty()) {
+        if (*c.logged) {
             EXPECT_TRUE(LogContains(c.logged));
         }
     }
