@@ -361,20 +361,25 @@ bool Selectable(const Collider* c, int layerMask, bool hitTriggers) {
     return (hitTriggers || !c->isTrigger) && LayerInMask(c->gameObject()->layer, layerMask);
 }
 
-std::vector<Ref<Behaviour>> Receivers(const Collider* c) {
+// The behaviours of `go` whose type has the callback `bit`, enabled or not.
+void AddReceivers(const GameObject* go, unsigned bit, std::vector<Ref<Behaviour>>& out) {
+    for (const auto& c : go->components())
+        if ((c->physicsCallbacks() & bit) && !c->destroyPending()) out.emplace_back(static_cast<Behaviour*>(c.get()));
+}
+
+std::vector<Ref<Behaviour>> Receivers(const Collider* c, unsigned bit) {
     std::vector<Ref<Behaviour>> out;
     GameObject* go = c->gameObject();
     if (!go || !go->activeInHierarchy()) return out;
-    for (Behaviour* b : go->GetComponents<Behaviour>()) out.emplace_back(b);
-    if (Rigidbody* rb = c->attachedRigidbody(); rb && rb->gameObject() != go)
-        for (Behaviour* b : rb->gameObject()->GetComponents<Behaviour>()) out.emplace_back(b);
+    AddReceivers(go, bit, out);
+    if (Rigidbody* rb = c->attachedRigidbody(); rb && rb->gameObject() != go) AddReceivers(rb->gameObject(), bit, out);
     return out;
 }
 
 template <class F>
-void Deliver(const char* step, const Ref<Collider>& self, const Ref<Collider>& other, F&& call) {
+void Deliver(const char* step, unsigned bit, const Ref<Collider>& self, const Ref<Collider>& other, F&& call) {
     if (!self || !other) return;
-    for (const Ref<Behaviour>& r : Receivers(self.get())) {
+    for (const Ref<Behaviour>& r : Receivers(self.get(), bit)) {
         if (!r || !other) continue;
         try {
             call(r.get(), other.get());
@@ -425,7 +430,18 @@ Collider::Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), en
 bool Collider::isActive() const { return enabled_ && gameObject() && gameObject()->activeInHierarchy(); }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    return gameObject() ? gameObject()->GetComponentInParent<Rigidbody>() : nullptr;
+    if (!gameObject()) return nullptr;
+    const std::uint64_t version = GameObject::StructureVersion();
+    if (bodyVersion_ == version) {
+        // Null when there was none; a body destroyed or marked since is looked for again.
+        Rigidbody* rb = body_.get();
+        if (!rb ? !bodyFound_ : !rb->destroyPending()) return rb;
+    }
+    Rigidbody* rb = gameObject()->GetComponentInParent<Rigidbody>();
+    body_ = rb;
+    bodyFound_ = rb != nullptr;
+    bodyVersion_ = version;
+    return rb;
 }
 
 Bounds Collider::bounds() const {
@@ -843,22 +859,22 @@ void PhysicsWorld::Step(float dt) {
     triggers_ = triggersNow;
     for (auto& [key, p] : triggersBefore)
         if (!triggersNow.count(key)) {
-            Deliver("Trigger exit", p.a, p.b, [](Behaviour* b, Collider* o) { b->OnTriggerExit(o); });
-            Deliver("Trigger exit", p.b, p.a, [](Behaviour* b, Collider* o) { b->OnTriggerExit(o); });
+            Deliver("Trigger exit", kTriggerExitBit, p.a, p.b, [](Behaviour* b, Collider* o) { b->OnTriggerExit(o); });
+            Deliver("Trigger exit", kTriggerExitBit, p.b, p.a, [](Behaviour* b, Collider* o) { b->OnTriggerExit(o); });
         }
     for (auto& [key, p] : triggersNow)
         if (!triggersBefore.count(key)) {
-            Deliver("Trigger enter", p.a, p.b, [](Behaviour* b, Collider* o) { b->OnTriggerEnter(o); });
-            Deliver("Trigger enter", p.b, p.a, [](Behaviour* b, Collider* o) { b->OnTriggerEnter(o); });
+            Deliver("Trigger enter", kTriggerEnterBit, p.a, p.b, [](Behaviour* b, Collider* o) { b->OnTriggerEnter(o); });
+            Deliver("Trigger enter", kTriggerEnterBit, p.b, p.a, [](Behaviour* b, Collider* o) { b->OnTriggerEnter(o); });
         }
     for (auto& [key, p] : triggersNow)
         if (triggersBefore.count(key)) {
-            Deliver("Trigger stay", p.a, p.b, [](Behaviour* b, Collider* o) { b->OnTriggerStay(o); });
-            Deliver("Trigger stay", p.b, p.a, [](Behaviour* b, Collider* o) { b->OnTriggerStay(o); });
+            Deliver("Trigger stay", kTriggerStayBit, p.a, p.b, [](Behaviour* b, Collider* o) { b->OnTriggerStay(o); });
+            Deliver("Trigger stay", kTriggerStayBit, p.b, p.a, [](Behaviour* b, Collider* o) { b->OnTriggerStay(o); });
         }
     for (Hit& h : hits) {
-        Deliver("Collision enter", h.pair.a, h.pair.b, [&h](Behaviour* b, Collider*) { b->OnCollisionEnter(h.toA); });
-        Deliver("Collision enter", h.pair.b, h.pair.a, [&h](Behaviour* b, Collider*) { b->OnCollisionEnter(h.toB); });
+        Deliver("Collision enter", kCollisionEnterBit, h.pair.a, h.pair.b, [&h](Behaviour* b, Collider*) { b->OnCollisionEnter(h.toA); });
+        Deliver("Collision enter", kCollisionEnterBit, h.pair.b, h.pair.a, [&h](Behaviour* b, Collider*) { b->OnCollisionEnter(h.toB); });
     }
 }
 

@@ -145,6 +145,11 @@ protected:
 private:
     friend struct PhysicsRegistration;
     bool enabled_ = true;
+    // The last answer of attachedRigidbody, good while the tree keeps its
+    // structure version and the body is not waiting to be destroyed.
+    mutable Ref<Rigidbody> body_;
+    mutable std::uint64_t bodyVersion_ = 0;
+    mutable bool bodyFound_ = false;
 };
 
 class SphereCollider : public Collider {

@@ -69,15 +69,25 @@ enum FrameStepBits : unsigned {
     kAllFrameSteps = kFixedStepBit | kFrameStepBit | kAfterFrameStepBit,
 };
 
-// Whether C, or a class between it and Behaviour, replaces a frame step. A
-// replacement out of reach (declared private) counts as one.
-#define KELD_REPLACES_STEP(C, Step)                                                        \
+// The physics callbacks a behaviour type may replace (PhysicsCallbackBits).
+enum PhysicsCallbackBits : unsigned {
+    kTriggerEnterBit = 1,
+    kTriggerExitBit = 2,
+    kTriggerStayBit = 4,
+    kCollisionEnterBit = 8,
+    kAllPhysicsCallbacks = kTriggerEnterBit | kTriggerExitBit | kTriggerStayBit | kCollisionEnterBit,
+};
+
+// Whether C, or a class between it and Behaviour, replaces a step of that
+// signature. A replacement out of reach (declared private) counts as one.
+#define KELD_REPLACES(C, Step, ...)                                                       \
     [] {                                                                                 \
         if constexpr (requires { &C::Step; })                                            \
-            return !std::is_same_v<decltype(&C::Step), void (::keld::Behaviour::*)()>;   \
+            return !std::is_same_v<decltype(&C::Step), void (::keld::Behaviour::*)(__VA_ARGS__)>; \
         else                                                                             \
             return true;                                                                 \
     }()
+#define KELD_REPLACES_STEP(C, Step) KELD_REPLACES(C, Step)
 
 struct TypeInfo {
     std::string name;
@@ -94,6 +104,9 @@ struct TypeInfo {
     // The frame steps a behaviour type replaces (FrameStepBits); the engine
     // calls only those. Unregistered types get every step.
     unsigned frameSteps = kAllFrameSteps;
+    // The physics callbacks it replaces (PhysicsCallbackBits); the physics
+    // delivers only those. Unregistered types get every one.
+    unsigned physicsCallbacks = kAllPhysicsCallbacks;
 
     const TypeInfo* base() const;
     // Own fields first, then the base's; null when unknown.
@@ -364,6 +377,12 @@ public:
                 info_.frameSteps = (KELD_REPLACES_STEP(C, FixedUpdate) ? kFixedStepBit : 0u) |
                                    (KELD_REPLACES_STEP(C, Update) ? kFrameStepBit : 0u) |
                                    (KELD_REPLACES_STEP(C, LateUpdate) ? kAfterFrameStepBit : 0u);
+            if constexpr (std::is_base_of_v<Behaviour, C>)
+                info_.physicsCallbacks =
+                    (KELD_REPLACES(C, OnTriggerEnter, Collider*) ? kTriggerEnterBit : 0u) |
+                    (KELD_REPLACES(C, OnTriggerExit, Collider*) ? kTriggerExitBit : 0u) |
+                    (KELD_REPLACES(C, OnTriggerStay, Collider*) ? kTriggerStayBit : 0u) |
+                    (KELD_REPLACES(C, OnCollisionEnter, const Collision&) ? kCollisionEnterBit : 0u);
         } else if constexpr (std::is_default_constructible_v<C>) {
             info_.createRecord = [] { return std::static_pointer_cast<void>(std::make_shared<C>()); };
         }

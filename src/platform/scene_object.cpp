@@ -141,6 +141,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
         roots.erase(std::remove(roots.begin(), roots.end(), gameObject()), roots.end());
     }
     parent_ = p;
+    ++GameObject::structureVersion_;
     if (p) {
         p->children_.push_back(this);
         // An object lives in its parent's scene: moving under a persistent
@@ -338,7 +339,10 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
     raw->gameObject_ = this;
     raw->name = name;
     components_.push_back(std::move(c));
+    ++structureVersion_;
     if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+        const TypeInfo* type = TypeRegistry::Get().Of(b);
+        b->physicsCallbacks_ = static_cast<unsigned char>(type ? type->physicsCallbacks : kAllPhysicsCallbacks);
         Engine& e = Engine::Current();
         e.Register(b);
         e.OnComponentAdded(b);
@@ -355,27 +359,38 @@ Component* GameObject::GetComponent(std::string_view typeName) const { return Fi
 
 std::vector<GameObject*> AllSceneObjects() { return Engine::Current().AllObjects(); }
 
+// The first object of the loaded scene, then of the persistent one, in
+// creation order, for which `match` holds; the lists are walked in place.
+template <class Match>
+GameObject* GameObject::FirstObject(Match&& match) {
+    Engine& engine = Engine::Current();
+    for (Scene* s : {&engine.activeScene(), &engine.persistentScene()})
+        for (const auto& go : s->objects_)
+            if (match(go.get())) return go.get();
+    return nullptr;
+}
+
 GameObject* GameObject::Find(std::string_view path) {
     if (path.empty()) return nullptr;
     const auto slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
-    for (GameObject* go : AllSceneObjects()) {
-        if (go->name != first || go->destroyPending_) continue;
+    GameObject* found = nullptr;
+    FirstObject([&](GameObject* go) {
+        if (go->name != first || go->destroyPending_) return false;
         if (slash != std::string_view::npos) {
-            if (go->transform_->parent()) continue;
+            if (go->transform_->parent()) return false;
             Transform* t = go->transform_->Find(path.substr(slash + 1));
-            if (t && t->gameObject()->activeInHierarchy()) return t->gameObject();
+            if (t && t->gameObject()->activeInHierarchy()) found = t->gameObject();
         } else if (go->activeInHierarchy()) {
-            return go;
+            found = go;
         }
-    }
-    return nullptr;
+        return found != nullptr;
+    });
+    return found;
 }
 
 GameObject* GameObject::FindWithTag(std::string_view t) {
-    for (GameObject* go : AllSceneObjects())
-        if (go->tag == t && go->activeInHierarchy() && !go->destroyPending_) return go;
-    return nullptr;
+    return FirstObject([t](GameObject* go) { return go->tag == t && go->activeInHierarchy() && !go->destroyPending_; });
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view t) {

@@ -38,6 +38,10 @@ public:
 
     // The set-up faults this component has warned about (see WarnOnce).
     WarnedOnce& warnedOnce() const { return warnedOnce_; }
+    // A behaviour's physics callbacks (PhysicsCallbackBits), known when it
+    // is added; 0 for other components.
+    unsigned physicsCallbacks() const { return physicsCallbacks_; }
+    bool destroyPending() const { return destroyPending_; }
 
 protected:
     Component() = default;
@@ -49,6 +53,7 @@ private:
     GameObject* gameObject_ = nullptr;
     bool destroyPending_ = false;
     mutable WarnedOnce warnedOnce_;
+    unsigned char physicsCallbacks_ = 0;
 };
 
 // Warnings about a component:
@@ -211,9 +216,15 @@ public:
     static GameObject* FindWithTag(std::string_view tag);
     static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 
+    // Counts every change that can alter what a component search up the
+    // tree finds (a component added, a parent changed), for caches of it.
+    static std::uint64_t StructureVersion() { return structureVersion_; }
+
 private:
+    static inline std::uint64_t structureVersion_ = 1;
     friend class Engine;
     friend class Scene;
+    template <class Match> static GameObject* FirstObject(Match&& match);
     friend class Transform;
     explicit GameObject(std::string name);
 

@@ -101,6 +101,55 @@ TEST_F(Events, StaticEventRaisesASnapshot) {
     EXPECT_EQ(Raise(4), (Calls{"a:4"}));
 }
 
+// Removals made during a raise, also from a raise within it, leave that raise
+// as it began; the removed slots are reclaimed later without changing the
+// order or which copy of a duplicate goes next.
+TEST_F(Events, StaticEventSnapshotHoldsThroughNestedRaisesAndReclaiming) {
+    engine->BeginScene("Many");
+    std::vector<EvListener*> many;
+    for (int i = 0; i < 8; ++i) {
+        auto* l = GameObject::Create("M" + std::to_string(i))->AddComponent<EvListener>();
+        l->label = std::to_string(i);
+        many.push_back(l);
+    }
+    engine->EndScene();
+    for (EvListener* l : many) raised.Add(l, &EvListener::OnRaised);
+    raised.Add(many[2], &EvListener::OnRaised);  // a duplicate, last
+
+    // Listener 0 removes 5, 6 and 7, then raises again: the inner raise
+    // began after those removals and leaves them out; the outer one calls them.
+    bool nested = false;
+    many[0]->whenCalled = [&] {
+        if (nested) return;
+        nested = true;
+        for (int i : {7, 5, 6}) raised.Remove(many[static_cast<std::size_t>(i)], &EvListener::OnRaised);
+        raised.Add(many[5], &EvListener::OnOther);  // before the inner raise, after the outer
+        raised.Invoke(-1);
+    };
+    EXPECT_EQ(Raise(1), (Calls{"0:1", "0:-1", "1:-1", "2:-1", "3:-1", "4:-1", "2:-1", "5.other:-1",  // the inner raise
+                               "1:1", "2:1", "3:1", "4:1", "5:1", "6:1", "7:1", "2:1"}));
+    many[0]->whenCalled = nullptr;
+    EXPECT_EQ(Raise(2), (Calls{"0:2", "1:2", "2:2", "3:2", "4:2", "2:2", "5.other:2"}));
+
+    // Enough removals to reclaim the slots; removing listener 2 once more
+    // takes its later copy, then its first.
+    for (int i : {0, 4, 3, 1}) raised.Remove(many[static_cast<std::size_t>(i)], &EvListener::OnRaised);
+    EXPECT_EQ(Raise(3), (Calls{"2:3", "2:3", "5.other:3"}));
+    raised.Add(many[1], &EvListener::OnRaised);
+    raised.Remove(many[2], &EvListener::OnRaised);
+    EXPECT_EQ(Raise(4), (Calls{"2:4", "5.other:4", "1:4"}));
+    raised.Remove(many[2], &EvListener::OnRaised);
+    raised.Remove(many[2], &EvListener::OnRaised);  // none left: nothing changes
+    EXPECT_EQ(Raise(5), (Calls{"5.other:5", "1:5"}));
+
+    // Clearing during a raise ends the subscriptions but not that raise.
+    many[5]->whenCalled = [&] { raised.Clear(); };
+    raised.Add(many[5], &EvListener::OnRaised);
+    EXPECT_EQ(Raise(6), (Calls{"5.other:6", "1:6", "5:6"}));
+    EXPECT_FALSE(raised.HasListeners());
+    EXPECT_TRUE(Raise(7).empty());
+}
+
 TEST_F(Events, DestroyedListenerIsNeverCalled) {
     EvListener *a = listeners[0], *b = listeners[1], *c = listeners[2];
     raised.Add(a, &EvListener::OnRaised);
