@@ -7,6 +7,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/log.h"
 
@@ -81,12 +82,16 @@ public:
 
 class SceneContext : public LoadContext {
 public:
-    explicit SceneContext(Scene& s) : scene_(s) {}
+    // The scene's roots by name, each name in root order: while fields are
+    // read no object comes or goes.
+    explicit SceneContext(Scene& s) {
+        for (GameObject* r : s.GetRootGameObjects()) roots_[r->name].push_back(r);
+    }
     GameObject* FindObject(std::string_view path) override {
         const auto slash = path.find('/');
-        const std::string_view first = path.substr(0, slash);
-        for (GameObject* r : scene_.GetRootGameObjects()) {
-            if (r->name != first) continue;
+        const auto it = roots_.find(path.substr(0, slash));
+        if (it == roots_.end()) return nullptr;
+        for (GameObject* r : it->second) {
             if (slash == std::string_view::npos) return r;
             if (Transform* t = r->transform()->Find(path.substr(slash + 1))) return t->gameObject();
         }
@@ -94,7 +99,11 @@ public:
     }
 
 private:
-    Scene& scene_;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> roots_;
 };
 
 struct PendingFields {

@@ -475,6 +475,9 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
 }
 
 ColliderShape SphereCollider::WorldShape() const {
+    return CachedShape({center.x, center.y, center.z, radius}, [this] { return MakeShape(); });
+}
+ColliderShape SphereCollider::MakeShape() const {
     const Transform* t = transform();
     const Vector3 s = t->lossyScale();
     ColliderShape shape;
@@ -485,6 +488,9 @@ ColliderShape SphereCollider::WorldShape() const {
 }
 
 ColliderShape BoxCollider::WorldShape() const {
+    return CachedShape({center.x, center.y, center.z, size.x, size.y, size.z}, [this] { return MakeShape(); });
+}
+ColliderShape BoxCollider::MakeShape() const {
     const Transform* t = transform();
     const Vector3 s = t->lossyScale();
     const Quaternion q = t->rotation();
@@ -499,6 +505,10 @@ ColliderShape BoxCollider::WorldShape() const {
 }
 
 ColliderShape CapsuleCollider::WorldShape() const {
+    return CachedShape({center.x, center.y, center.z, radius, height, static_cast<float>(direction)},
+                       [this] { return MakeShape(); });
+}
+ColliderShape CapsuleCollider::MakeShape() const {
     int axis = direction;
     if (axis < 0 || axis > 2) {
         if (warnedOnce().First("direction"))
@@ -788,7 +798,7 @@ void PhysicsWorld::Step(float dt) {
         ContactInfo info;  // pushes pair.a out of pair.b
         Rigidbody *rbA, *rbB;
     };
-    std::map<Key, Pair> triggersNow;
+    PairList triggersNow;
     std::vector<Touch> touches;
     for (std::size_t oi = 0; oi < order.size(); ++oi) {
         const Entry& e1 = entries[order[oi]];
@@ -805,7 +815,7 @@ void PhysicsWorld::Step(float dt) {
             const Key key{A.c->GetInstanceID(), B.c->GetInstanceID()};
             const ContactInfo info = Contact(A.shape, B.shape);
             if (trigger) {
-                if (info.depth >= 0.0f) triggersNow[key] = Pair{A.c, B.c};
+                if (info.depth >= 0.0f) triggersNow.items.emplace_back(key, Pair{A.c, B.c});
             } else {
                 const float keep = contacts_.count(key) ? -kContactOffset : 0.0f;
                 if (info.depth >= keep) touches.push_back(Touch{key, Pair{A.c, B.c}, info, A.rb, B.rb});
@@ -813,6 +823,8 @@ void PhysicsWorld::Step(float dt) {
         }
     }
     std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    std::sort(triggersNow.items.begin(), triggersNow.items.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
 
     // 3. Solid contacts: note the new ones, then push moving bodies apart.
     struct Hit {
@@ -820,9 +832,10 @@ void PhysicsWorld::Step(float dt) {
         Collision toA, toB;
     };
     std::vector<Hit> hits;
-    std::map<Key, Pair> contactsNow;
+    PairList contactsNow;
+    contactsNow.items.reserve(touches.size());
     for (Touch& t : touches) {
-        contactsNow[t.key] = t.pair;
+        contactsNow.items.emplace_back(t.key, t.pair);  // in key order: the touches are sorted
         if (!contacts_.count(t.key)) {
             Hit h{t.pair, {}, {}};
             h.toA = Collision{t.pair.b.get(), t.rbB, t.info.point, VelocityOf(t.rbB) - VelocityOf(t.rbA)};
@@ -855,19 +868,20 @@ void PhysicsWorld::Step(float dt) {
     contacts_ = std::move(contactsNow);
 
     // 4. Callbacks, with every collider re-checked before each one.
-    std::map<Key, Pair> triggersBefore = std::move(triggers_);
-    triggers_ = triggersNow;
-    for (auto& [key, p] : triggersBefore)
-        if (!triggersNow.count(key)) {
+    PairList triggersBefore = std::move(triggers_);
+    triggers_ = std::move(triggersNow);
+    const PairList& now = triggers_;  // only a step changes it
+    for (auto& [key, p] : triggersBefore.items)
+        if (!now.count(key)) {
             Deliver("Trigger exit", kTriggerExitBit, p.a, p.b, [](Behaviour* b, Collider* o) { b->OnTriggerExit(o); });
             Deliver("Trigger exit", kTriggerExitBit, p.b, p.a, [](Behaviour* b, Collider* o) { b->OnTriggerExit(o); });
         }
-    for (auto& [key, p] : triggersNow)
+    for (auto& [key, p] : now.items)
         if (!triggersBefore.count(key)) {
             Deliver("Trigger enter", kTriggerEnterBit, p.a, p.b, [](Behaviour* b, Collider* o) { b->OnTriggerEnter(o); });
             Deliver("Trigger enter", kTriggerEnterBit, p.b, p.a, [](Behaviour* b, Collider* o) { b->OnTriggerEnter(o); });
         }
-    for (auto& [key, p] : triggersNow)
+    for (auto& [key, p] : now.items)
         if (triggersBefore.count(key)) {
             Deliver("Trigger stay", kTriggerStayBit, p.a, p.b, [](Behaviour* b, Collider* o) { b->OnTriggerStay(o); });
             Deliver("Trigger stay", kTriggerStayBit, p.b, p.a, [](Behaviour* b, Collider* o) { b->OnTriggerStay(o); });

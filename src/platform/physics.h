@@ -43,7 +43,10 @@
 // gravity when `useGravity`, then `drag` as a factor (1 - drag * dt). Angular
 // velocity is in radians per second; a torque turns by torque / mass (a unit
 // inertia per unit of mass). Kinematic bodies move only by MovePosition.
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -142,8 +145,25 @@ protected:
     Collider();
     Collider(const Collider& o);
 
+    // The shape `make` gives, kept while the transform's world stamp and the
+    // collider's own values (`key`) stay the same.
+    using ShapeKey = std::array<float, 8>;
+    template <class Make>
+    ColliderShape CachedShape(const ShapeKey& key, Make&& make) const {
+        const std::uint64_t stamp = transform()->WorldStamp();
+        if (shapeStamp_ != stamp || std::memcmp(shapeKey_.data(), key.data(), sizeof(ShapeKey)) != 0) {
+            shape_ = make();
+            shapeStamp_ = stamp;
+            shapeKey_ = key;
+        }
+        return shape_;
+    }
+
 private:
     friend struct PhysicsRegistration;
+    mutable ColliderShape shape_;
+    mutable ShapeKey shapeKey_{};
+    mutable std::uint64_t shapeStamp_ = 0;
     bool enabled_ = true;
     // The last answer of attachedRigidbody, good while the tree keeps its
     // structure version and the body is not waiting to be destroyed.
@@ -157,6 +177,9 @@ public:
     Vector3 center{0.0f};
     float radius = 0.5f;
     ColliderShape WorldShape() const override;
+
+private:
+    ColliderShape MakeShape() const;
 };
 
 class BoxCollider : public Collider {
@@ -164,6 +187,9 @@ public:
     Vector3 center{0.0f};
     Vector3 size{1.0f};
     ColliderShape WorldShape() const override;
+
+private:
+    ColliderShape MakeShape() const;
 };
 
 class CapsuleCollider : public Collider {
@@ -175,6 +201,7 @@ public:
     ColliderShape WorldShape() const override;
 
 private:
+    ColliderShape MakeShape() const;
 };
 
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
@@ -292,8 +319,17 @@ private:
 
     std::vector<Ref<Collider>> colliders_;
     std::vector<Ref<Rigidbody>> bodies_;
-    std::map<Key, Pair> triggers_;
-    std::map<Key, Pair> contacts_;
+    // Pairs sorted by key (a sorted list: a step builds it anew).
+    struct PairList {
+        std::vector<std::pair<Key, Pair>> items;
+        bool count(const Key& k) const {
+            const auto it = std::lower_bound(items.begin(), items.end(), k,
+                                             [](const auto& item, const Key& key) { return item.first < key; });
+            return it != items.end() && it->first == k;
+        }
+    };
+    PairList triggers_;
+    PairList contacts_;
     WarnedOnce warned_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/scene_object.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -179,10 +180,33 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     }
 }
 
+std::uint64_t Transform::WorldStamp() const {
+    const std::uint64_t parentStamp = parent_ ? parent_->WorldStamp() : 0;
+    WorldCache& w = world_;
+    // Bit for bit, so that a changed sign of zero or a NaN counts as a change.
+    if (w.stamp == 0 || w.parent != parent_ || w.parentStamp != parentStamp ||
+        std::memcmp(&w.position, &localPosition, sizeof(Vector3)) != 0 ||
+        std::memcmp(&w.rotation, &localRotation, sizeof(Quaternion)) != 0 ||
+        std::memcmp(&w.scale, &localScale, sizeof(Vector3)) != 0) {
+        w.position = localPosition;
+        w.rotation = localRotation;
+        w.scale = localScale;
+        w.parent = parent_;
+        w.parentStamp = parentStamp;
+        w.stamp = ++lastStamp_;
+    }
+    return w.stamp;
+}
+
 glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                      glm::scale(glm::mat4(1.0f), localScale);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    const std::uint64_t stamp = WorldStamp();
+    if (world_.matrixStamp != stamp) {
+        glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                          glm::scale(glm::mat4(1.0f), localScale);
+        world_.matrix = parent_ ? parent_->localToWorldMatrix() * local : local;
+        world_.matrixStamp = stamp;
+    }
+    return world_.matrix;
 }
 glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
@@ -192,7 +216,15 @@ Vector3 Transform::position() const {
 void Transform::SetPosition(const Vector3& p) {
     localPosition = parent_ ? Vector3(parent_->worldToLocalMatrix() * glm::vec4(p, 1.0f)) : p;
 }
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+Quaternion Transform::rotation() const {
+    if (!parent_) return localRotation;
+    const std::uint64_t stamp = WorldStamp();
+    if (world_.rotationStamp != stamp) {
+        world_.worldRotation = parent_->rotation() * localRotation;
+        world_.rotationStamp = stamp;
+    }
+    return world_.worldRotation;
+}
 void Transform::SetRotation(const Quaternion& q) {
     localRotation = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
@@ -200,7 +232,15 @@ Vector3 Transform::eulerAngles() const { return EulerAngles(rotation()); }
 void Transform::SetEulerAngles(const Vector3& e) { SetRotation(Euler(e)); }
 Vector3 Transform::localEulerAngles() const { return EulerAngles(localRotation); }
 void Transform::SetLocalEulerAngles(const Vector3& e) { localRotation = Euler(e); }
-Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+Vector3 Transform::lossyScale() const {
+    if (!parent_) return localScale;
+    const std::uint64_t stamp = WorldStamp();
+    if (world_.scaleStamp != stamp) {
+        world_.worldScale = parent_->lossyScale() * localScale;
+        world_.scaleStamp = stamp;
+    }
+    return world_.worldScale;
+}
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     SetPosition(p);
     SetRotation(q);

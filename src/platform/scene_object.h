@@ -1,5 +1,6 @@
 #pragma once
 // Scene objects, their transforms and the components attached to them.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -120,11 +121,32 @@ public:
     Vector3 TransformVector(const Vector3& v) const;
     Vector3 InverseTransformVector(const Vector3& v) const;
 
+    // Changes whenever the world placement may have changed: a local value
+    // of this transform or of an ancestor, or the parent. Caches of anything
+    // computed from the world placement keep it to know when to redo it.
+    std::uint64_t WorldStamp() const;
+
 private:
     friend class GameObject;
     friend class Engine;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+
+    // The local values and parent the stamp was given for, and the world
+    // values worked out under a stamp (each redone when the stamp moves on).
+    struct WorldCache {
+        Vector3 position{0.0f};
+        Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        Vector3 scale{1.0f};
+        const Transform* parent = nullptr;
+        std::uint64_t parentStamp = 0, stamp = 0;
+        std::uint64_t matrixStamp = 0, rotationStamp = 0, scaleStamp = 0;
+        glm::mat4 matrix{1.0f};
+        Quaternion worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        Vector3 worldScale{1.0f};
+    };
+    mutable WorldCache world_;
+    static inline std::uint64_t lastStamp_ = 0;
 };
 
 // A component with life-cycle steps, an enabled flag, timed sequences and

@@ -303,6 +303,85 @@ TEST_F(PhysicsTest, TriggerCallbacksReachTheRigidBodyObjectToo) {
     EXPECT_EQ(events, (Events{"Rig enter Zone"}));  // now Inner too; Outer stays
 }
 
+// A registered type that has the trigger steps only through its base, and
+// one that has none: the first hears every trigger, the second nothing.
+struct InheritedLog : ContactLog {};
+KELD_REGISTER(InheritedLog, Behaviour);
+struct StepOnly : Behaviour {
+    void FixedUpdate() override {}
+};
+KELD_REGISTER(StepOnly, Behaviour);
+
+TEST_F(PhysicsTest, CallbacksReachTypesThatHaveThemThroughABase) {
+    engine->BeginScene("Inherit");
+    auto* probe = Sphere("Probe", {5, 0, 0}, 0.5f);
+    probe->gameObject()->AddComponent<StepOnly>();
+    probe->gameObject()->AddComponent<InheritedLog>();
+    Box("Zone", {0, 0, 0}, {2, 2, 2})->isTrigger = true;
+    engine->EndScene();
+    Frame();
+    probe->transform()->SetPosition({0, 0, 0});
+    Frame();
+    Frame();
+    probe->transform()->SetPosition({5, 0, 0});
+    Frame();
+    EXPECT_EQ(events, (Events{"Probe enter Zone", "Probe exit Zone"}));
+}
+
+// A collider keeps its rigid body and its world shape between steps; each
+// change that can alter them must be seen at once.
+TEST_F(PhysicsTest, CachedBodyAndShapeFollowEveryChange) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject* holder, SphereCollider* c, GameObject* other)> change;
+        const char* body;  // the attached body's object after the change ("" for none)
+        Vector3 center, extents;
+    };
+    const Vector3 kAt{1, 0, 0}, kHalf{0.5f, 0.5f, 0.5f};
+    const Case cases[] = {
+        {"nothing changed", nullptr, "", kAt, kHalf},
+        {"a body added to the parent", [](GameObject* h, SphereCollider*, GameObject*) { h->AddComponent<Rigidbody>(); },
+         "Holder", kAt, kHalf},
+        {"moved under a body", [](GameObject*, SphereCollider* c, GameObject* o) { c->transform()->SetParent(o->transform(), false); },
+         "Other", {11, 0, 0}, kHalf},
+        {"the nearer body destroyed",
+         [](GameObject* h, SphereCollider* c, GameObject*) {
+             auto* own = c->gameObject()->AddComponent<Rigidbody>();
+             h->AddComponent<Rigidbody>();
+             EXPECT_EQ(c->attachedRigidbody(), own);
+             Destroy(own);
+         },
+         "Holder", kAt, kHalf},
+        {"the parent's fields written",
+         [](GameObject* h, SphereCollider*, GameObject*) {
+             h->transform()->localPosition = Vector3(0, 3, 0);
+             h->transform()->localScale = Vector3(2, 1, 1);
+         },
+         "", {2, 3, 0}, {1, 1, 1}},
+        {"the collider's fields written", [](GameObject*, SphereCollider* c, GameObject*) { c->radius = 2.0f; c->center = Vector3(0, 1, 0); },
+         "", {1, 1, 0}, {2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine->BeginScene("Cache");
+        GameObject* holder = GameObject::Create("Holder");
+        GameObject* other = GameObject::Create("Other");
+        other->transform()->localPosition = Vector3(10, 0, 0);
+        other->AddComponent<Rigidbody>()->isKinematic = true;
+        auto* sphere = Sphere("Ball", kAt, 0.5f, holder->transform());
+        engine->EndScene();
+        Frame();
+        ASSERT_EQ(sphere->attachedRigidbody(), nullptr);
+        (void)sphere->bounds();
+        if (c.change) c.change(holder, sphere, other);
+        Rigidbody* rb = sphere->attachedRigidbody();
+        EXPECT_EQ(rb ? rb->gameObject()->name : std::string(), c.body);
+        const Bounds b = sphere->bounds();
+        EXPECT_NEAR(glm::length(b.center - c.center), 0.0f, 1e-5f);
+        EXPECT_NEAR(glm::length(b.extents - c.extents), 0.0f, 1e-5f);
+    }
+}
+
 // ---------------------------------------------------------------- rigid bodies
 
 TEST_F(PhysicsTest, BodiesIntegrateForcesByMode) {
