@@ -1,0 +1,49 @@
+#include "areas/creatures/thrown_offering.h"
+
+#include "areas/creatures/ballistic_trajectory.h"
+#include "areas/creatures/thrown_object.h"
+#include "platform/log.h"
+#include "platform/pool.h"
+
+namespace keld {
+
+float ThrowOffering::Throw(GameObject** thrown) const {
+    if (thrown) *thrown = nullptr;
+
+    // 1. A prop from the pool.
+    GameObject* prop = ObjectPool::Take(poolKey);
+    if (!prop) return 0.0f;
+    if (thrown) *thrown = prop;
+
+    // 2. Placed, in its look.
+    Transform* t = prop->transform();
+    t->SetPosition(start);
+    if (rotation) t->SetRotation(*rotation);
+    if (scale) t->localScale = Vector3(*scale);
+    if (color) {
+        if (Renderer* r = prop->GetComponent<Renderer>())
+            if (MaterialRef m = r->material()) m->color = *color;
+    }
+
+    // 3. The arc.
+    Vector3 fireVelocity(0.0f);
+    float gravity = 0.0f;
+    float time = 0.0f;
+    ThrownObject* flight = prop->GetComponent<ThrownObject>();
+    const bool solved = BallisticTrajectory::solve_ballistic_arc_lateral(
+        t->position(), lateralSpeed, target, target.y + arcHeight, fireVelocity, gravity, time);
+    if (!solved || !flight) {
+        Warn(poolKey, !flight ? "the prop has no ThrownObject; it goes back to its pool"
+                              : "no arc reaches the target; the prop goes back to its pool");
+        ObjectPool::Return(poolKey, prop);
+        if (thrown) *thrown = nullptr;
+        return 0.0f;
+    }
+
+    // 4. Off it goes.
+    Log(std::to_string(gravity));
+    flight->Throw(fireVelocity, gravity, time);
+    return time;
+}
+
+}  // namespace keld

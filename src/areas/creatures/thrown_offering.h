@@ -1,0 +1,29 @@
+#pragma once
+// The throw every creature of the area makes or receives: a prop taken from
+// its pool, placed, and flown on a lateral arc to the target.
+#include <optional>
+#include <string>
+
+#include "platform/mathf.h"
+#include "platform/render.h"
+#include "platform/scene_object.h"
+
+namespace keld {
+
+struct ThrowOffering {
+    std::string poolKey;
+    Vector3 start{0.0f};
+    std::optional<Quaternion> rotation;  // kept when unset
+    std::optional<float> scale;          // uniform factor of the unit scale; kept when unset
+    std::optional<Color> color;          // of the renderer's material; kept when unset
+    Vector3 target{0.0f};
+    float lateralSpeed = 1.0f;
+    float arcHeight = 0.0f;  // above the target's height
+
+    // Throws the prop. The flight time, or 0 when no prop was there or no
+    // arc reaches the target; a prop that cannot fly goes straight back to
+    // its pool, so none is ever left lying about. `thrown` receives the prop.
+    float Throw(GameObject** thrown = nullptr) const;
+};
+
+}  // namespace keld
