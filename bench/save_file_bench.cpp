@@ -51,7 +51,7 @@ void SceneSaveCommit(benchmark::State& state) {
     {
         keld::SaveWriter first("Quarnel.txt");
         writeScene(first);
-        first.Commit(false);
+        static_cast<void>(first.Commit(false));
     }
     for (auto _ : state) {
         keld::SaveWriter writer("Quarnel.txt");
@@ -66,7 +66,7 @@ void SceneLoadEveryTag(benchmark::State& state) {
     Folder folder;
     keld::SaveWriter writer("Quarnel.txt");
     writeScene(writer);
-    writer.Commit(false);
+    static_cast<void>(writer.Commit(false));
     const auto tags = keld::SaveReader("Quarnel.txt").Tags();
     for (auto _ : state) {
         keld::SaveFile::DropCache();

@@ -91,7 +91,7 @@ struct Level {
         }
         manager = GameObject::Create("SaveManager")->AddComponent<KeldSaveManager>();
         engine->EndScene();
-        manager->Save(false);
+        static_cast<void>(manager->Save(false));
     }
     ~Level() {
         engine.reset();

@@ -1,6 +1,7 @@
 #include "frame/canvas_button.h"
 
 #include "frame/cannon_exit.h"
+#include "frame/layer_hooks.h"
 #include "frame/vr_camera_fade.h"
 #include "platform/engine.h"
 #include "platform/headset.h"
@@ -8,8 +9,6 @@
 #include "platform/log.h"
 #include "platform/pointer_events.h"
 #include "platform/registry.h"
-#include "progress/inventory/inventory_controller.h"
-#include "progress/save/keld_save_manager.h"
 
 namespace keld {
 
@@ -81,7 +80,7 @@ void CanvasButton::Update() {
 void CanvasButton::Act() {
     switch (kindOfButton) {
     case CloseBag:
-        if (InventoryController* bag = FindObjectOfType<InventoryController>())
+        if (PlayerBag* bag = FindObjectOfType<PlayerBag>())
             bag->ShowInventory(false);
         else
             Warn(gameObject()->name, "no bag in the scene to close");
@@ -93,7 +92,7 @@ void CanvasButton::Act() {
         break;
     case SaveGame:
         // The saved icon only for a save that reached the disk.
-        if (KeldSaveManager* manager = KeldSaveManager::instance.get()) {
+        if (SceneSaver* manager = SceneSaver::current.get()) {
             if (manager->Save(true)) {
                 StopCoroutine(savedIcon_);
                 savedIcon_ = StartCoroutine(ShowSavedIcon());

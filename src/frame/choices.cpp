@@ -2,7 +2,6 @@
 
 #include "platform/log.h"
 #include "platform/registry.h"
-#include "progress/inventory/hint_object.h"
 
 namespace keld {
 

@@ -16,7 +16,6 @@
 #include "platform/render.h"
 #include "platform/render_settings.h"
 #include "platform/tween.h"
-#include "progress/save/keld_save_manager.h"
 
 namespace keld {
 
@@ -203,7 +202,7 @@ Routine GameController::StartReloadLevel(bool showLoading) {
 }
 
 void GameController::SaveScene() {
-    KeldSaveManager* manager = keldSaveManager ? keldSaveManager.get() : KeldSaveManager::instance.get();
+    SceneSaver* manager = keldSaveManager ? keldSaveManager.get() : SceneSaver::current.get();
     if (!manager) {
         LogWarning("No KeldSaveManager in scene " + SceneManager::GetActiveScene().name() + "; nothing saved");
         return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/footstep_list.h"
+#include "frame/layer_hooks.h"
 #include "frame/vr_camera_fade.h"
 #include "platform/animation_curve.h"
 #include "platform/audio.h"
@@ -21,7 +22,6 @@ class SphereCollider;
 class EventSystem;
 struct DeviceQualityList;
 class CameraCullLayerDistance;
-class KeldSaveManager;
 
 class GameController : public Behaviour {
 public:
@@ -48,7 +48,7 @@ public:
     Coroutine showMessageInstance;
     std::shared_ptr<DeviceQualityList> deviceQualityList;
     std::vector<Ref<CameraCullLayerDistance>> layerCullScripts;
-    Ref<KeldSaveManager> keldSaveManager;
+    Ref<SceneSaver> keldSaveManager;
     Ref<Transform> playerCenterCamera;
     SceneEvent playerDeathEvent;
 

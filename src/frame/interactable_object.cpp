@@ -3,15 +3,13 @@
 #include "platform/log.h"
 #include "platform/pointer_events.h"
 #include "platform/registry.h"
-#include "progress/inventory/hint_object.h"
-#include "progress/inventory/inventory_controller.h"
 
 namespace keld {
 
 void InteractableObject::Start() {
     // 1. The bag and the hint panel.
-    if (!inventoryScript) inventoryScript = FindObjectOfType<InventoryController>();
-    if (hintObj) hintScript = hintObj->GetComponent<HintObject>();
+    if (!inventoryScript) inventoryScript = FindObjectOfType<PlayerBag>();
+    if (hintObj) hintScript = hintObj->GetComponent<HintPanel>();
 
     // 2. An event trigger set up in the scene decides alone what this object receives;
     //    otherwise one is added with the five pointer entries.

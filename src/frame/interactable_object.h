@@ -1,23 +1,21 @@
 #pragma once
 // Base of the clickable world objects: wires the pointer events of its
 // object and calls Interact when a press lands within reach of the player.
+#include "frame/layer_hooks.h"
 #include "platform/audio.h"
-#include "platform/scene_object.h"
 
 namespace keld {
 
 class EventTrigger;
-class InventoryController;
-class HintObject;
 
 class InteractableObject : public Behaviour {
 public:
     Ref<EventTrigger> myTrigger;
     float interactableDistance = 10.0f;
     Ref<AudioSource> aud;
-    Ref<InventoryController> inventoryScript;
+    Ref<PlayerBag> inventoryScript;
     Ref<GameObject> hintObj;
-    Ref<HintObject> hintScript;
+    Ref<HintPanel> hintScript;
 
     // Subclasses with a start step of their own run this one first.
     void Start() override;

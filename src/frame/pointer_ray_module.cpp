@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "areas/fire/meteorite_puzzle.h"
 #include "frame/game_controller.h"
 #include "frame/gaze_reticle.h"
+#include "frame/layer_hooks.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/registry.h"
@@ -15,8 +15,8 @@ bool PointerRayModule::InsideCannon() const {
     // The cannon is only looked at in the second chapter's level; a level
     // without a cannon station counts as outside it.
     if (SceneManager::GetActiveScene().name() != "Tolvanir") return false;
-    MeteoritePuzzle* cannon = MeteoritePuzzle::Instance.get();
-    return cannon && cannon->insideCannon;
+    CannonSeat* cannon = CannonSeat::current.get();
+    return cannon && cannon->PlayerInside();
 }
 
 void PointerRayModule::Process() {

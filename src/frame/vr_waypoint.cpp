@@ -10,7 +10,6 @@
 #include "platform/pointer_events.h"
 #include "platform/registry.h"
 #include "platform/tween.h"
-#include "progress/inventory/inventory_controller.h"
 
 namespace keld {
 

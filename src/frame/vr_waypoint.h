@@ -15,7 +15,6 @@ namespace keld {
 class Animator;
 class EventTrigger;
 class GameController;
-class InventoryController;
 
 class VRWaypoint : public Behaviour {
 public:
@@ -36,7 +35,7 @@ public:
     float scale = 0.0f;  // shortens the fixed-step leg by half of it
     AnimationCurve playerMovementCurve;
     Ref<GameController> gameScript;
-    Ref<InventoryController> invScript;
+    Ref<PlayerBag> invScript;
 
     void Start() override;
     void Update() override;

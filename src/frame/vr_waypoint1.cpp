@@ -12,7 +12,6 @@
 #include "platform/preferences.h"
 #include "platform/registry.h"
 #include "platform/tween.h"
-#include "progress/inventory/inventory_controller.h"
 
 namespace keld {
 

@@ -21,7 +21,6 @@ class Animator;
 class Collider;
 class EventTrigger;
 class GameController;
-class InventoryController;
 class SphereCollider;
 class VRCameraFade;
 
@@ -51,7 +50,7 @@ public:
     float scale = 0.0f;
     AnimationCurve playerSlowCurve;
     Ref<GameController> gameScript;
-    Ref<InventoryController> invScript;
+    Ref<PlayerBag> invScript;
     Ref<SphereCollider> lod2;
     Ref<SphereCollider> lod1;
     Ref<SphereCollider> lod0;

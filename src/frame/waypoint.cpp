@@ -2,7 +2,7 @@
 
 #include "frame/game_controller.h"
 #include "platform/log.h"
-#include "progress/inventory/inventory_controller.h"
+#include "frame/layer_hooks.h"
 
 namespace keld {
 
@@ -24,7 +24,7 @@ void ShowConnectedWaypoints(const std::vector<Waypoint>& links, GameController* 
     }
 }
 
-void TellBagPlayerMoving(InventoryController* bag, const GameObject& waypoint, bool moving) {
+void TellBagPlayerMoving(PlayerBag* bag, const GameObject& waypoint, bool moving) {
     if (bag)
         bag->PlayerMoving(moving);
     else

@@ -3,13 +3,13 @@
 // the steps both kinds of waypoint take alike.
 #include <vector>
 
+#include "frame/layer_hooks.h"
 #include "platform/registry.h"
 #include "platform/scene_object.h"
 
 namespace keld {
 
 class GameController;
-class InventoryController;
 
 struct Waypoint {
     KELD_RECORD;
@@ -23,7 +23,7 @@ void FaceRig(Transform& waypoint, const GameObject* player);
 void ShowConnectedWaypoints(const std::vector<Waypoint>& links, GameController* hub);
 
 // Tells the bag that the player starts or stops moving; without a bag, warns on `waypoint`'s behalf.
-void TellBagPlayerMoving(InventoryController* bag, const GameObject& waypoint, bool moving);
+void TellBagPlayerMoving(PlayerBag* bag, const GameObject& waypoint, bool moving);
 
 // `speed` when it is positive; otherwise a warning and the default glide speed.
 float GlideSpeedOrDefault(const GameObject& waypoint, float speed);

@@ -186,7 +186,7 @@ public:
     // `flush` the data is not synced to the disk (faster; still atomic for
     // a crash of the process, not for a power cut). The records stay in the
     // writer. False (logged) when nothing was written.
-    bool Commit(bool flush = true);
+    [[nodiscard]] bool Commit(bool flush = true);
 
     // The bytes Commit writes when the file holds `existing` (null: no file).
     std::string MergedWith(const SaveFileImage* existing) const;

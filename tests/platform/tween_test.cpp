@@ -108,10 +108,14 @@ TEST_F(TweenMove, LocalSpaceAndSingleAxis) {
     };
     // The box sits at local (1, 1, 1) under a parent at (10, 0, 0).
     const Case cases[] = {
-        {"world, all axes", false, false, Axes::All, {0, 5, 0}, {0, 5, 0}},
-        {"local, all axes", false, true, Axes::All, {0, 5, 0}, {10, 5, 0}},
-        {"world, y only", false, false, Axes::Y, {99, 5, 99}, {11, 5, 1}},
-        {"local from, y only", true, true, Axes::Y, {0, 5, 0}, {11, 1, 1}},
+        {.name = "world, all axes", .from = false, .isLocal = false,
+         .axes = Axes::All, .value = {0, 5, 0}, .worldEnd = {0, 5, 0}},
+        {.name = "local, all axes", .from = false, .isLocal = true,
+         .axes = Axes::All, .value = {0, 5, 0}, .worldEnd = {10, 5, 0}},
+        {.name = "world, y only", .from = false, .isLocal = false,
+         .axes = Axes::Y, .value = {99, 5, 99}, .worldEnd = {11, 5, 1}},
+        {.name = "local from, y only", .from = true, .isLocal = true,
+         .axes = Axes::Y, .value = {0, 5, 0}, .worldEnd = {11, 1, 1}},
     };
     GameObject* parent = GameObject::Create("Parent");
     parent->transform()->localPosition = {10, 0, 0};

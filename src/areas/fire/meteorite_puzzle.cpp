@@ -6,7 +6,10 @@ namespace keld {
 
 Ref<MeteoritePuzzle> MeteoritePuzzle::Instance;
 
-void MeteoritePuzzle::Awake() { Instance = this; }
+void MeteoritePuzzle::Awake() {
+    Instance = this;
+    current = this;
+}
 
 void MeteoritePuzzle::HitExitButton(GameObject* /*button*/) { insideCannon = false; }
 

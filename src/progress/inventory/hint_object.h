@@ -5,6 +5,7 @@
 // deactivated. Bag icon tooltips (ItemHintButton) share the panel.
 #include <string>
 
+#include "frame/layer_hooks.h"
 #include "platform/routine.h"
 #include "platform/scene_object.h"
 #include "platform/ui.h"
@@ -13,7 +14,7 @@ namespace keld {
 
 class InventoryController;
 
-class HintObject : public Behaviour {
+class HintObject : public HintPanel {
 public:
     static constexpr float kDefaultDuration = 3.0f;
     static constexpr float kShownScale = 30.0f;
@@ -27,11 +28,11 @@ public:
     void Start() override;
 
     // Shows the message for 3 s, replacing any message still up.
-    void ShowMessage(const std::string& titleText, const std::string& desText);
+    void ShowMessage(const std::string& titleText, const std::string& desText) override;
     // Shows the message for `duration` seconds (0: until the next frame).
     void ShowMessage(const std::string& titleText, const std::string& desText, float duration);
     // Hides the panel at once and forgets the pending hide.
-    void HideMessage();
+    void HideMessage() override;
 
 private:
     void TakeParts();

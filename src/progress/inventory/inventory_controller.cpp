@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "areas/creatures/orb_fragment.h"
 #include "frame/game_controller.h"
 #include "platform/engine.h"
 #include "platform/headset.h"
@@ -342,7 +341,7 @@ void InventoryController::UpdateInventory() {
         if (item.itemSceneObject) item.itemSceneObject->SetActive(item.hasItem);
         if (item.itemSceneObjectName == kOrbMagnet) {
             const bool held = item.hasItem;
-            for (OrbFragment* fragment : FindObjectsOfType<OrbFragment>()) fragment->HasMagnet(held);
+            for (MagnetSensitive* fragment : FindObjectsOfType<MagnetSensitive>()) fragment->HasMagnet(held);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/layer_hooks.h"
 #include "platform/audio.h"
 #include "platform/mathf.h"
 #include "platform/routine.h"
@@ -19,7 +20,15 @@ namespace keld {
 class Collider;
 class GameController;
 
-class InventoryController : public Behaviour {
+// What the bag tells, whenever it refreshes, whether it holds the orb magnet
+// (the orb fragments in areas/).
+class MagnetSensitive {
+public:
+    virtual ~MagnetSensitive() = default;
+    virtual void HasMagnet(bool hasMagnet) = 0;
+};
+
+class InventoryController : public PlayerBag {
 public:
     Ref<GameObject> inventoryBag;                    // the open bag's icon layout
     std::vector<Ref<GameObject>> localMenuObjects;  // [0] is the carried bag
@@ -75,8 +84,8 @@ public:
     bool UseItemInWorld(const std::string& itemName, bool consumeItem);
     // Puts the icon in the hand back in its slot.
     void ResetCurrentlySelectedItem();
-    void ShowInventory(bool open);
-    void PlayerMoving(bool isStarting);
+    void ShowInventory(bool open) override;
+    void PlayerMoving(bool isStarting) override;
     // Where a held item is shown: the connected remote's holder, else the gaze holder.
     Transform* GetSelectedItemAreaTranform();
 

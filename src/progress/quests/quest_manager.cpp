@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
-#include "areas/creatures/dark_area_controller.h"
-#include "areas/fire/meteorite_puzzle.h"
-#include "areas/fire/meteroite_shelter_controller.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/registry.h"
 #include "platform/render.h"
-#include "progress/characters/ghost_npc.h"
 #include "progress/characters/npc.h"
 #include "progress/inventory/inventory_controller.h"
+#include "progress/quests/old_save_rules.h"
 
 namespace keld {
 
@@ -329,84 +326,13 @@ void QuestManager::PlayQueuedQuestParticles() {
 void QuestManager::CheckQuestsFromOldSave() {
     const std::shared_ptr<Quests> list = quests;
     if (!list) return;
-    static const std::vector<std::string> kByConversations = {
-        "Start Talking", "Orb Of Duvevuz", "Dirazed Talk",  "Find Scroll",     "Ingredients",
-        "Shells",        "Magma Shell",    "Droppered Shell", "Magno Shell", "Relic of Bygone Shells"};
-    // Inactive objects too: a cleared dark area switches its own object off.
-    DarkAreaController* darkArea = FindObjectOfType<DarkAreaController>(true);
-    MeteroiteShelterController* shelter = FindObjectOfType<MeteroiteShelterController>(true);
-    MeteoritePuzzle* cannon = FindObjectOfType<MeteoritePuzzle>(true);
-    const bool torchUsed = darkArea && darkArea->torchUsed;
-
     for (std::size_t i = 0; i < list->questsInfo.size(); ++i) {
         QuestRequiredObjects& quest = list->questsInfo[i];
         quest.positionInList = static_cast<int>(i);
-        const std::string& name = quest.questName;
-        const NPC* npc = quest.npcToCheck.get();
-        const std::string finishItem = quest.finishItems.empty() ? std::string() : quest.finishItems.front().itemName;
-        bool completed = false;
-
-        if (std::find(kByConversations.begin(), kByConversations.end(), name) != kByConversations.end()) {
-            Log(name);
-            completed = ConversationsPassed(quest.npcToCheck.get(), quest.finishConversationsCompleted);
-        } else if (name == "Torch") {
-            Log(name);
-            completed = HasItem(finishItem) || torchUsed;
-        } else if (name == "Collect Coins") {
-            Log(name);
-            completed = HasItem(finishItem) || HasItem("WetWood") || HasItem("ModifiedWood") || HasItem("Torch") ||
-                        HasItem("MagicalTorch") || torchUsed;
-        } else if (name == "Dark Area") {
-            Log(name);
-            if (darkArea && !darkArea->firstEntered) {
-                if (std::find(calledTriggers.begin(), calledTriggers.end(), "DarkAreaEntered") == calledTriggers.end())
-                    calledTriggers.push_back("DarkAreaEntered");
-                completed = torchUsed;
-            }
-        } else if (name == "Tolvite Shell") {
-            Log(name);
-            completed = HasItem(finishItem);
-        } else if (name == "Lamp") {
-            Log(name);
-            completed = HasItem(finishItem) || HasItem("LavaLamp");
-        } else if (name == "LavaPass") {
-            Log(name);
-            completed = HasItem("MetalArtifact");
-        } else if (name == "Gate of Hell") {
-            Log(name);
-            completed = HasItem("MetalArtifact") &&
-                        (HasItem("LavasaurusDroppings") || ConversationFinished(FindNpcWith("DirazedNPCTolvanir"), 5));
-        } else if (name == "Lavasaurus") {
-            Log(name);
-            completed = HasItem("MetalArtifact") && (HasItem("LavasaurusDroppings", 4) || ConversationFinished(npc, 5));
-        } else if (name == "Torn Paper") {
-            Log(name);
-            completed = HasItem("TolviteScroll");
-        } else if (name == "Snake Head") {
-            Log(name);
-            completed = shelter && shelter->open;
-        } else if (name == "Explosive Bugs Area") {
-            Log(name);
-            completed = PlayerPrefs::GetInt("isRoadBlockRemove") == 1;
-        } else if (name == "Lava Minion") {
-            Log(name);
-            completed = HasItem(finishItem) || ConversationFinished(npc, 4);
-        } else if (name == "Fix Cannon") {
-            Log(name);
-            completed = cannon && cannon->isFixed;
-        } else if (name == "Electromagnetic Shards") {
-            Log(name);
-            const int amount = quest.finishItems.empty() ? 0 : quest.finishItems.front().itemAmount;
-            completed = HasItem(finishItem, amount) || ConversationFinished(npc, 5);
-        } else if (name == "Ghost Item") {
-            Log(name);
-            completed = ConversationFinished(npc, 1);
-        } else if (name == "Ghost Secrets") {
-            Log(name);
-            const GhostNPC* ghost = npc ? npc->gameObject()->GetComponent<GhostNPC>() : nullptr;
-            completed = ghost && ghost->disappeared;
-        }
-        if (completed) MarkCompleted(quest);
+        const OldSaveRule* rule = FindOldSaveRule(quest.questName);
+        if (!rule) continue;
+        Log(quest.questName);
+        if (rule->completed(OldSaveCheck(*this, quest))) MarkCompleted(quest);
     }
 }
 

@@ -70,6 +70,7 @@ public:
     void GameStartQuestNotification();
 
 private:
+    friend class OldSaveCheck;
     bool RequirementsPassed(const QuestRequiredObjects& quest, bool isPrerequisites);
     bool QuestsPassed(const std::vector<std::string>& questNames);
     bool ConversationsPassed(NPC* npcToCheck, const std::vector<int>& conversations);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "platform/headset.h"
@@ -27,8 +29,46 @@ Ref<KeldSaveManager> KeldSaveManager::instance;
 
 namespace {
 
-constexpr const char* kNewSaveMethodTag = "UsingNewSaveMethod";
 constexpr float kHeadsetPollSeconds = 0.25f;
+
+// ---- the tags of a save file ----
+
+// The file's layout marker; files without it are of the older layout.
+constexpr std::string_view kNewSaveMethodTag = "UsingNewSaveMethod";
+// The tags of a saved object follow its name ("Lever" + "SceneObjectName");
+// those of an entry follow the name and the entry number ("Lever" + "0" +
+// "variableName").
+namespace tags {
+constexpr std::string_view kSceneObjectName = "SceneObjectName";
+constexpr std::string_view kObjectsToSaveCount = "ObjectsToSaveCount";
+constexpr std::string_view kVariableName = "variableName";
+constexpr std::string_view kVariableType = "variableType";
+constexpr std::string_view kVariableValue = "variableValue";
+constexpr std::string_view kVariableScript = "variableScript";
+constexpr std::string_view kHasNPC = "hasNPC";
+constexpr std::string_view kNpcSaveConversation = "npcSaveConversation";
+constexpr std::string_view kNpcConversationsFinished = "npcConversationsFinished";
+constexpr std::string_view kNpcItemsDoneInStep = "npcItemsDoneInStep";
+constexpr std::string_view kHasInventory = "hasInventory";
+constexpr std::string_view kInvItems = "invItems";
+constexpr std::string_view kHasQuests = "hasQuests";
+constexpr std::string_view kCompletedQuests = "completedQuests";
+constexpr std::string_view kCalledTriggers = "calledTriggers";
+constexpr std::string_view kHasMap = "hasMap";
+constexpr std::string_view kStateOfChangingImages = "stateOfChangingImages";
+}  // namespace tags
+
+// The tags of one saved object: its name (or name and entry number) and a
+// fixed text, built in one buffer that every call reuses.
+class Tags {
+public:
+    explicit Tags(std::string prefix) : prefix_(std::move(prefix)) {}
+    const std::string& operator()(std::string_view part) const { return tag_.assign(prefix_).append(part); }
+
+private:
+    std::string prefix_;
+    mutable std::string tag_;
+};
 
 std::string SceneFileName() { return SceneManager::GetActiveScene().name() + ".txt"; }
 
@@ -152,47 +192,121 @@ std::string LiveValueText(const GameObject& go, ScriptFinder& scripts, const Kel
     return entry.variableValue;
 }
 
+// A saved array of flags replaces the scene's. One saved before content
+// grew (more quests, conversations or map icons) is shorter than the lists
+// that index it; it is then filled up with the scene's own flags, and false
+// beyond them, up to the length of the scene's list.
+std::vector<bool> MergeFlags(const std::vector<bool>& scene, std::vector<bool> saved, std::size_t listLength = 0) {
+    const std::size_t length = std::max(scene.size(), listLength);
+    for (std::size_t i = saved.size(); i < length; ++i) saved.push_back(i < scene.size() && scene[i]);
+    return saved;
+}
+
+// ---- saved blocks ----
+
+// A block of records that an object's component adds to its saved fields:
+// a marker ("<name>hasNPC") and the component's values. A block is written
+// when the object has the component; on load, a marker without the
+// component is logged and the block skipped. A new block is one row of
+// SavedBlocks() below, with its tags in `tags`.
+struct SavedBlock {
+    std::string_view marker;
+    const char* component;  // its type name, for the log
+    std::function<void(SaveWriter&, const GameObject&, const Tags&)> write;
+    std::function<bool(const SaveReader&, const GameObject&, const Tags&)> read;  // false: no such component
+};
+
+template <class C>
+SavedBlock Block(std::string_view marker, const char* component, void (*write)(SaveWriter&, const C&, const Tags&),
+                 void (*read)(const SaveReader&, C&, const Tags&)) {
+    return {marker, component,
+            [marker, write](SaveWriter& writer, const GameObject& go, const Tags& tag) {
+                const C* c = go.GetComponent<C>();
+                if (!c) return;
+                writer.Write(tag(marker), true);
+                write(writer, *c, tag);
+            },
+            [read](const SaveReader& reader, const GameObject& go, const Tags& tag) {
+                C* c = go.GetComponent<C>();
+                if (c) read(reader, *c, tag);
+                return c != nullptr;
+            }};
+}
+
+const std::vector<SavedBlock>& SavedBlocks() {
+    static const std::vector<SavedBlock> blocks = {
+        Block<NPC>(
+            tags::kHasNPC, "NPC",
+            [](SaveWriter& writer, const NPC& npc, const Tags& tag) {
+                writer.WriteArray(tag(tags::kNpcSaveConversation), npc.saveConversation);
+                writer.WriteArray(tag(tags::kNpcConversationsFinished), npc.conversationsFinished);
+                // How far a give or take step under way got; written only inside such
+                // a step, so a file without it is one saved between steps.
+                if (npc.itemsDoneInStep != 0) writer.Write(tag(tags::kNpcItemsDoneInStep), npc.itemsDoneInStep);
+            },
+            [](const SaveReader& reader, NPC& npc, const Tags& tag) {
+                if (auto flags = reader.LoadArray<SaveConversation>(tag(tags::kNpcSaveConversation)))
+                    npc.saveConversation = std::move(*flags);
+                if (auto finished = reader.LoadArray<bool>(tag(tags::kNpcConversationsFinished)))
+                    npc.conversationsFinished = MergeFlags(npc.conversationsFinished, std::move(*finished));
+                npc.itemsDoneInStep = reader.Load<int>(tag(tags::kNpcItemsDoneInStep)).value_or(0);
+            }),
+        Block<InventoryController>(
+            tags::kHasInventory, "InventoryController",
+            [](SaveWriter& writer, const InventoryController& bag, const Tags& tag) {
+                writer.WriteList(tag(tags::kInvItems), bag.inventoryItems);
+            },
+            [](const SaveReader& reader, InventoryController& bag, const Tags& tag) {
+                // By index: names are not compared; entries beyond either list keep their values.
+                if (auto saved = reader.LoadList<InventoryItem>(tag(tags::kInvItems))) {
+                    const std::size_t both = std::min(saved->size(), bag.inventoryItems.size());
+                    for (std::size_t i = 0; i < both; ++i) {
+                        bag.inventoryItems[i].hasItem = (*saved)[i].hasItem;
+                        bag.inventoryItems[i].numberOfItems = (*saved)[i].numberOfItems;
+                    }
+                }
+            }),
+        Block<QuestManager>(
+            tags::kHasQuests, "QuestManager",
+            [](SaveWriter& writer, const QuestManager& quests, const Tags& tag) {
+                writer.WriteArray(tag(tags::kCompletedQuests), quests.completedQuests);
+                writer.WriteList(tag(tags::kCalledTriggers), quests.calledTriggers);
+            },
+            [](const SaveReader& reader, QuestManager& quests, const Tags& tag) {
+                const std::size_t questCount = quests.quests ? quests.quests->questsInfo.size() : 0;
+                if (auto completed = reader.LoadArray<bool>(tag(tags::kCompletedQuests)))
+                    quests.completedQuests = MergeFlags(quests.completedQuests, std::move(*completed), questCount);
+                if (auto triggers = reader.LoadList<std::string>(tag(tags::kCalledTriggers)))
+                    quests.calledTriggers = std::move(*triggers);
+            }),
+        Block<Map>(
+            tags::kHasMap, "Map",
+            [](SaveWriter& writer, const Map& map, const Tags& tag) {
+                writer.WriteArray(tag(tags::kStateOfChangingImages), map.stateOfChangingImages);
+            },
+            [](const SaveReader& reader, Map& map, const Tags& tag) {
+                if (auto states = reader.LoadArray<bool>(tag(tags::kStateOfChangingImages)))
+                    map.stateOfChangingImages = MergeFlags(map.stateOfChangingImages, std::move(*states));
+            }),
+    };
+    return blocks;
+}
+
 void WriteSavedObject(SaveWriter& writer, const KeldSavedItem& item) {
     const GameObject& go = *item.gameObject();
-    const std::string& n = go.name;
     ScriptFinder scripts(go);
-    // Every tag is the name, maybe an entry number, and a fixed text; one
-    // buffer is reused for all of them.
-    std::string tag;
-    const auto tagOf = [&](std::string_view part) -> const std::string& { return tag.assign(n).append(part); };
-    writer.Write(tagOf("SceneObjectName"), n);
-    writer.Write(tagOf("ObjectsToSaveCount"), static_cast<int>(item.objectsToSave.size()));
-    std::string prefix;
-    const auto entryTag = [&](std::string_view part) -> const std::string& { return tag.assign(prefix).append(part); };
+    const Tags tag(go.name);
+    writer.Write(tag(tags::kSceneObjectName), go.name);
+    writer.Write(tag(tags::kObjectsToSaveCount), static_cast<int>(item.objectsToSave.size()));
     for (std::size_t i = 0; i < item.objectsToSave.size(); ++i) {
         const KeldSaveObject& entry = item.objectsToSave[i];
-        prefix.assign(n).append(std::to_string(i));
-        writer.Write(entryTag("variableName"), entry.variableName);
-        writer.Write(entryTag("variableType"), entry.variableType);
-        writer.Write(entryTag("variableValue"), LiveValueText(go, scripts, entry));
-        writer.Write(entryTag("variableScript"), entry.variableScript);
+        const Tags entryTag(go.name + std::to_string(i));
+        writer.Write(entryTag(tags::kVariableName), entry.variableName);
+        writer.Write(entryTag(tags::kVariableType), entry.variableType);
+        writer.Write(entryTag(tags::kVariableValue), LiveValueText(go, scripts, entry));
+        writer.Write(entryTag(tags::kVariableScript), entry.variableScript);
     }
-    if (const NPC* npc = go.GetComponent<NPC>()) {
-        writer.Write(tagOf("hasNPC"), true);
-        writer.WriteArray(tagOf("npcSaveConversation"), npc->saveConversation);
-        writer.WriteArray(tagOf("npcConversationsFinished"), npc->conversationsFinished);
-        // How far a give or take step under way got; written only inside such
-        // a step, so a file without it is one saved between steps.
-        if (npc->itemsDoneInStep != 0) writer.Write(tagOf("npcItemsDoneInStep"), npc->itemsDoneInStep);
-    }
-    if (const InventoryController* bag = go.GetComponent<InventoryController>()) {
-        writer.Write(tagOf("hasInventory"), true);
-        writer.WriteList(tagOf("invItems"), bag->inventoryItems);
-    }
-    if (const QuestManager* quests = go.GetComponent<QuestManager>()) {
-        writer.Write(tagOf("hasQuests"), true);
-        writer.WriteArray(tagOf("completedQuests"), quests->completedQuests);
-        writer.WriteList(tagOf("calledTriggers"), quests->calledTriggers);
-    }
-    if (const Map* map = go.GetComponent<Map>()) {
-        writer.Write(tagOf("hasMap"), true);
-        writer.WriteArray(tagOf("stateOfChangingImages"), map->stateOfChangingImages);
-    }
+    for (const SavedBlock& block : SavedBlocks()) block.write(writer, go, tag);
 }
 
 // ---- loading ----
@@ -235,11 +349,11 @@ void ApplySavedField(const GameObject& go, ScriptFinder& scripts, const KeldSave
                    "; the field keeps its value");
 }
 
-std::optional<KeldSaveObject> ReadEntry(const SaveReader& reader, const std::string& prefix) {
-    auto name = reader.Load<std::string>(prefix + "variableName");
-    auto type = reader.Load<std::string>(prefix + "variableType");
-    auto value = reader.Load<std::string>(prefix + "variableValue");
-    auto script = reader.Load<std::string>(prefix + "variableScript");
+std::optional<KeldSaveObject> ReadEntry(const SaveReader& reader, const Tags& tag) {
+    auto name = reader.Load<std::string>(tag(tags::kVariableName));
+    auto type = reader.Load<std::string>(tag(tags::kVariableType));
+    auto value = reader.Load<std::string>(tag(tags::kVariableValue));
+    auto script = reader.Load<std::string>(tag(tags::kVariableScript));
     if (!name || !type || !value || !script) return std::nullopt;
     return KeldSaveObject(std::move(*name), std::move(*type), std::move(*value), std::move(*script));
 }
@@ -251,7 +365,7 @@ std::optional<KeldSaveObject> ReadEntry(const SaveReader& reader, const std::str
 void LoadSavedFields(const SaveReader& reader, KeldSavedItem& item, const std::string& noCountLine) {
     const GameObject& go = *item.gameObject();
     const std::string& n = go.name;
-    const std::optional<int> count = reader.Load<int>(n + "ObjectsToSaveCount");
+    const std::optional<int> count = reader.Load<int>(Tags(n)(tags::kObjectsToSaveCount));
     if (!count || *count < 0) {
         if (count) LogWarning("Save file: " + n + " has a negative entry count " + std::to_string(*count));
         Log(noCountLine);
@@ -269,7 +383,7 @@ void LoadSavedFields(const SaveReader& reader, KeldSavedItem& item, const std::s
     ScriptFinder scripts(go);
     std::size_t lost = 0;
     for (std::size_t i = 0; i < entries; ++i) {
-        std::optional<KeldSaveObject> entry = ReadEntry(reader, n + std::to_string(i));
+        std::optional<KeldSaveObject> entry = ReadEntry(reader, Tags(n + std::to_string(i)));
         if (entry) {
             item.objectsToSave.push_back(std::move(*entry));
             ApplySavedField(go, scripts, item.objectsToSave.back());
@@ -285,72 +399,21 @@ void LoadSavedFields(const SaveReader& reader, KeldSavedItem& item, const std::s
         LogWarning("Save file: " + std::to_string(lost) + " entries of " + n + " cannot be read and are left out");
 }
 
-// A saved array of flags replaces the scene's. One saved before content
-// grew (more quests, conversations or map icons) is shorter than the lists
-// that index it; it is then filled up with the scene's own flags, and false
-// beyond them, up to the length of the scene's list.
-std::vector<bool> MergeFlags(const std::vector<bool>& scene, std::vector<bool> saved, std::size_t listLength = 0) {
-    const std::size_t length = std::max(scene.size(), listLength);
-    for (std::size_t i = saved.size(); i < length; ++i) saved.push_back(i < scene.size() && scene[i]);
-    return saved;
-}
-
 void SkipBlock(const std::string& name, const std::string& marker, const char* component) {
     Warn("Load", name + " has " + marker + " in the save file but no " + component + "; the block is skipped");
 }
 
 void LoadBlocks(const SaveReader& reader, const GameObject& go) {
-    const std::string& n = go.name;
-    if (reader.KeyExists(n + "hasNPC")) {
-        if (NPC* npc = go.GetComponent<NPC>()) {
-            if (auto flags = reader.LoadArray<SaveConversation>(n + "npcSaveConversation"))
-                npc->saveConversation = std::move(*flags);
-            if (auto finished = reader.LoadArray<bool>(n + "npcConversationsFinished"))
-                npc->conversationsFinished = MergeFlags(npc->conversationsFinished, std::move(*finished));
-            npc->itemsDoneInStep = reader.Load<int>(n + "npcItemsDoneInStep").value_or(0);
-        } else {
-            SkipBlock(n, "hasNPC", "NPC");
-        }
-    }
-    if (reader.KeyExists(n + "hasInventory")) {
-        if (InventoryController* bag = go.GetComponent<InventoryController>()) {
-            // By index: names are not compared; entries beyond either list keep their values.
-            if (auto saved = reader.LoadList<InventoryItem>(n + "invItems")) {
-                const std::size_t both = std::min(saved->size(), bag->inventoryItems.size());
-                for (std::size_t i = 0; i < both; ++i) {
-                    bag->inventoryItems[i].hasItem = (*saved)[i].hasItem;
-                    bag->inventoryItems[i].numberOfItems = (*saved)[i].numberOfItems;
-                }
-            }
-        } else {
-            SkipBlock(n, "hasInventory", "InventoryController");
-        }
-    }
-    if (reader.KeyExists(n + "hasQuests")) {
-        if (QuestManager* quests = go.GetComponent<QuestManager>()) {
-            const std::size_t questCount = quests->quests ? quests->quests->questsInfo.size() : 0;
-            if (auto completed = reader.LoadArray<bool>(n + "completedQuests"))
-                quests->completedQuests = MergeFlags(quests->completedQuests, std::move(*completed), questCount);
-            if (auto triggers = reader.LoadList<std::string>(n + "calledTriggers"))
-                quests->calledTriggers = std::move(*triggers);
-        } else {
-            SkipBlock(n, "hasQuests", "QuestManager");
-        }
-    }
-    if (reader.KeyExists(n + "hasMap")) {
-        if (Map* map = go.GetComponent<Map>()) {
-            if (auto states = reader.LoadArray<bool>(n + "stateOfChangingImages"))
-                map->stateOfChangingImages = MergeFlags(map->stateOfChangingImages, std::move(*states));
-        } else {
-            SkipBlock(n, "hasMap", "Map");
-        }
-    }
+    const Tags tag(go.name);
+    for (const SavedBlock& block : SavedBlocks())
+        if (reader.KeyExists(tag(block.marker)) && !block.read(reader, go, tag))
+            SkipBlock(go.name, std::string(block.marker), block.component);
 }
 
 void LoadCurrentLayout(const SaveReader& reader) {
     for (KeldSavedItem* item : SortedByName(KeldSaveManager::FindObjectsOfTypeAll<KeldSavedItem>())) {
         const GameObject& go = *item->gameObject();
-        if (!reader.KeyExists(go.name + "SceneObjectName")) {
+        if (!reader.KeyExists(Tags(go.name)(tags::kSceneObjectName))) {
             LogNewObject(go.name);
             continue;
         }
@@ -403,7 +466,7 @@ void CarryCoinsIntoSecondChapter() {
 
 // ---- saving ----
 
-void KeldSaveManager::Save() { Save(true); }
+void KeldSaveManager::Save() { static_cast<void>(Save(true)); }  // a failure is logged
 
 bool KeldSaveManager::Save(bool flushToDisk) {
     const std::string file = SceneFileName();
@@ -435,6 +498,7 @@ void KeldSaveManager::Awake() {
     LoadSceneFile();
     StartCoroutine(HeadsetWatch());
     instance = this;
+    SceneSaver::current = this;
 }
 
 void KeldSaveManager::LoadSceneFile() {

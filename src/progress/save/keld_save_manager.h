@@ -19,20 +19,22 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "frame/layer_hooks.h"
 #include "platform/events.h"
 #include "platform/routine.h"
 #include "platform/scene_object.h"
 
 namespace keld {
 
-class KeldSaveManager : public Behaviour {
+class KeldSaveManager : public SceneSaver {
 public:
     // The load announcement's listeners take no arguments and return nothing.
     using OnKeldLoadedAction = void();
     // Raised once after a save file has been applied; not raised when the
     // scene has no file.
     static StaticEvent<> OnKeldLoaded;
-    // The scene's manager, set at the very end of its wake step.
+    // The scene's manager, set at the very end of its wake step (and
+    // registered there as the scene's saver).
     static Ref<KeldSaveManager> instance;
 
     // Every component of type T under the root objects of the active scene,
@@ -45,12 +47,12 @@ public:
     void OnApplicationPause(bool pause) override;
 
     // Writes the active scene's file. It uses no state of the manager.
-    void Save();
+    void Save() override;
     // The same. The file on disk changes only when the whole save succeeds;
     // false (logged) when nothing was written. Without `flushToDisk` the new
     // file is not synced to the disk before it replaces the old one (still
     // whole after a crash of the program, not after a power cut).
-    bool Save(bool flushToDisk);
+    [[nodiscard]] bool Save(bool flushToDisk) override;
 
 private:
     void LoadSceneFile();

@@ -142,9 +142,21 @@ TEST_P(QuestDarkAreaMigrationTest, EnteringRecordsTheTriggerAndOnlyTheTorchCompl
 }
 
 INSTANTIATE_TEST_SUITE_P(QuestSaves, QuestDarkAreaMigrationTest,
-                         ::testing::Values(DarkAreaCase{"NeverEntered", false, false, false, false},
-                                           DarkAreaCase{"EnteredInTheDark", true, false, true, false},
-                                           DarkAreaCase{"EnteredAndCleared", true, true, true, true}),
+                         ::testing::Values(DarkAreaCase{.label = "NeverEntered",
+                                                        .entered = false,
+                                                        .torchUsed = false,
+                                                        .trigger = false,
+                                                        .completed = false},
+                                           DarkAreaCase{.label = "EnteredInTheDark",
+                                                        .entered = true,
+                                                        .torchUsed = false,
+                                                        .trigger = true,
+                                                        .completed = false},
+                                           DarkAreaCase{.label = "EnteredAndCleared",
+                                                        .entered = true,
+                                                        .torchUsed = true,
+                                                        .trigger = true,
+                                                        .completed = true}),
                          [](const ::testing::TestParamInfo<DarkAreaCase>& info) { return std::string(info.param.label); });
 
 // A cleared dark area switches its own object off; the shelter and the cannon
