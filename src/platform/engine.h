@@ -240,7 +240,6 @@ private:
     double delta_ = 0.0, unscaledDelta_ = 0.0;
     float acceptedTimeScale_ = 1.0f;
     std::uint64_t frame_ = 0, fixedCount_ = 0;
-    bool unloading_ = false;
 };
 
 // The clock as components read it.

@@ -470,7 +470,13 @@ private:
             return false;
         } else if constexpr (std::is_same_v<A, int>) {
             if (auto* i = std::get_if<int>(&a)) return *i;
-            if (auto* f = std::get_if<float>(&a)) return static_cast<int>(*f);
+            if (auto* f = std::get_if<float>(&a)) {
+                // Toward zero, held to the int range (a float past it has no int value; NaN gives 0).
+                if (!(*f == *f)) return 0;
+                if (*f >= 2147483648.0f) return std::numeric_limits<int>::max();
+                if (*f <= -2147483648.0f) return std::numeric_limits<int>::min();
+                return static_cast<int>(*f);
+            }
             if (auto* b = std::get_if<bool>(&a)) return *b ? 1 : 0;
             return 0;
         } else if constexpr (std::is_same_v<A, float>) {

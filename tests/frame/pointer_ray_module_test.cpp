@@ -278,7 +278,7 @@ TEST_F(PointerInputTest, LaserEndsOnTheHitOrAtTheReticleDepthAndNeverFadesBelowA
 
 TEST_F(PointerInputTest, EachSetUpFaultIsLoggedOnItsOwn) {
     // A remote in the cannon without a cannon space, then the head without a ray.
-    BuildScene("Tolvanir", [this] {
+    BuildScene("Tolvanir", [] {
         Box("Head", Vector3(0.0f, 0.0f, 6.0f));
         GameObject::Create("Cannon")->AddComponent<MeteoritePuzzle>()->insideCannon = true;
     });

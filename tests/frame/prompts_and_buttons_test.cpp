@@ -213,7 +213,7 @@ protected:
     CanvasButton* MakeButton(int kind, const std::string& name = "Button") {
         GameObject* go = GameObject::Create(name);
         auto* image = go->AddComponent<Image>();
-        image->color = Color(0.2f, 0.4f, 0.6f, 1.0f);
+        image->color = Color{0.2f, 0.4f, 0.6f, 1.0f};
         auto* button = go->AddComponent<CanvasButton>();
         button->kindOfButton = kind;
         if (kind == CanvasButton::SaveGame || kind == CanvasButton::LeaveCannon)
@@ -274,9 +274,9 @@ TEST_F(CanvasButtonTest, OnePressActsOnTheNextFrameAndAgainOnlyAfterLeaving) {
     // Hover: kinds 0 to 2 turn grey and get their colour back on exit; 3 and 4 move the texture.
     inert->OnPointerEnter();
     Frame(kDt);
-    EXPECT_EQ(inert->buttonImage->color, Color(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(inert->buttonImage->color, (Color{0.5f, 0.5f, 0.5f, 0.5f}));
     inert->OnPointerExit();
-    EXPECT_EQ(inert->buttonImage->color, Color(0.2f, 0.4f, 0.6f, 1.0f));
+    EXPECT_EQ(inert->buttonImage->color, (Color{0.2f, 0.4f, 0.6f, 1.0f}));
     exit->OnPointerEnter();
     EXPECT_FLOAT_EQ(exit->buttonMaterial->mainTextureOffset.y, 1.0f);
     exit->OnPointerExit();

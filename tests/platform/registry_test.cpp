@@ -1,4 +1,5 @@
 // The type registry: types, fields and methods by name.
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -160,6 +161,9 @@ TEST_F(Registry, MethodsByNameTakeNoArgumentOrOne) {
         {"Toggle", {}, true, "Toggle false"},  // no argument: the parameter's default
         {"Add", MethodArg{4}, true, "Add 4"},
         {"Add", MethodArg{2.9f}, true, "Add 2"},
+        {"Add", MethodArg{3e9f}, true, "Add 2147483647"},  // a float past the int range is held to it
+        {"Add", MethodArg{-1e30f}, true, "Add -2147483648"},
+        {"Add", MethodArg{std::numeric_limits<float>::quiet_NaN()}, true, "Add 0"},
         {"Scale", MethodArg{0.25f}, true, "Scale 0.25"},
         {"Scale", MethodArg{2}, true, "Scale 2"},
         {"Name", MethodArg{std::string("Ada")}, true, "Name Ada"},

@@ -506,7 +506,7 @@ bool NPC::Listed(const std::vector<int>& canFinish, int conversationNum) {
 }
 
 void NPC::SetAdvanceIconAlpha(float alpha) {
-    if (advanceIcon) advanceIcon->color = Color(1.0f, 1.0f, 1.0f, alpha);
+    if (advanceIcon) advanceIcon->color = Color{1.0f, 1.0f, 1.0f, alpha};
 }
 
 void NPC::ShowAdvanceIcon(bool shown) {
