@@ -26,6 +26,18 @@ KELD_REGISTER(ColorBlock, void)
     .Field("disabledColor", &ColorBlock::disabledColor)
     .Field("colorMultiplier", &ColorBlock::colorMultiplier)
     .Field("fadeDuration", &ColorBlock::fadeDuration);
+void Toggle::SetIsOn(bool on) {
+    if (on == isOn) return;
+    isOn = on;
+    onValueChanged.Invoke(MethodArg(on));
+}
+
+KELD_REGISTER(Toggle, Behaviour)
+    .Field("isOn", &Toggle::isOn)
+    .Field("interactable", &Toggle::interactable)
+    .Field("onValueChanged", &Toggle::onValueChanged)
+    .Method("SetIsOn", &Toggle::SetIsOn);
+
 KELD_REGISTER(Button, Behaviour)
     .Field("interactable", &Button::interactable)
     .Field("onClick", &Button::onClick)

@@ -73,4 +73,15 @@ public:
     ColorBlock colors;
 };
 
+// An on/off switch on a canvas. SetIsOn raises onValueChanged with the new
+// state when it changes; setting `isOn` directly raises nothing.
+class Toggle : public Behaviour {
+public:
+    bool isOn = false;
+    bool interactable = true;
+    SceneEvent onValueChanged;
+
+    void SetIsOn(bool on);
+};
+
 }  // namespace keld
