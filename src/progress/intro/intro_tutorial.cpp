@@ -1,6 +1,6 @@
-#include "frame/intro_tutorial.h"
+#include "progress/intro/intro_tutorial.h"
 
-#include "frame/intro_scene_controller.h"
+#include "progress/intro/intro_scene_controller.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -81,7 +81,7 @@ void FaceMouth::Start() {
 }
 
 void FaceMouth::Interact() {
-    InventoryController* bag = inventoryScript.get();
+    auto* bag = dynamic_cast<InventoryController*>(inventoryScript.get());
     if (bag && bag->UseItemInWorld("Key")) {
         hasKeyEvent.Invoke();
         if (introController) introController->MouthOpened();

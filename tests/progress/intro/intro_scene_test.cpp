@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "frame/choices.h"
-#include "frame/intro_scene_controller.h"
-#include "frame/intro_tutorial.h"
+#include "progress/intro/intro_scene_controller.h"
+#include "progress/intro/intro_tutorial.h"
 #include "frame/menu_controller.h"
 #include "frame/universe_scene_load.h"
 #include "platform/animator.h"

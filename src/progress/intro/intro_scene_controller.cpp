@@ -1,4 +1,4 @@
-#include "frame/intro_scene_controller.h"
+#include "progress/intro/intro_scene_controller.h"
 
 #include <algorithm>
 
