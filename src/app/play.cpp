@@ -158,7 +158,8 @@ public:
         engine_ = std::make_unique<Engine>();
         Content::Install(*engine_);
         engine_->random().InitState(options_.session.seed);
-        dt_ = 1.0f / static_cast<float>(options_.session.fps);
+        fps_ = options_.session.fps;
+        dt_ = 1.0f / static_cast<float>(fps_);
         if (!engine_->LoadScene(options_.scene)) {
             error = lastError_.empty() ? "scene '" + options_.scene + "' couldn't be loaded" : lastError_;
             return false;
@@ -234,6 +235,11 @@ public:
                 Line(echo);
                 Frames(FramesFor(step.seconds));
                 return true;
+            case PlayVerb::Fps:
+                Line(echo);
+                fps_ = step.fps;
+                dt_ = 1.0f / static_cast<float>(fps_);
+                return true;
             case PlayVerb::HeadsetOff:
                 Line(echo);
                 headset.RemoveHeadset();
@@ -282,7 +288,8 @@ public:
         engine_.reset();     // unloading may save or log; that goes before the summary
         transcript_.Poll();  // the saves of the unload
         Line("Played '" + scene + "' for " + FormatSeconds(endTime_) + " s: " + std::to_string(frames_) +
-             " frames at " + std::to_string(options_.session.fps) + " fps, seed " +
+             " frames at " + std::to_string(options_.session.fps) + " fps" +
+             (fps_ != options_.session.fps ? " (" + std::to_string(fps_) + " at the end)" : std::string()) + ", seed " +
              std::to_string(options_.session.seed) + "; " + std::to_string(warnings_) + " warnings, " +
              std::to_string(errors_) + " errors");
     }
@@ -393,7 +400,7 @@ private:
             Line((line.level == LogLevel::Warning ? "warning: " : "log: ") + line.text);
     }
 
-    long long FramesFor(double seconds) const { return std::llround(seconds * options_.session.fps); }
+    long long FramesFor(double seconds) const { return std::llround(seconds * fps_); }
 
     // Steps `count` frames, reporting after each; none while the application is paused.
     void Frames(long long count) {
@@ -564,6 +571,7 @@ private:
     Transcript transcript_;
     std::unique_ptr<Engine> engine_;
     float dt_ = 1.0f / 72.0f;
+    int fps_ = 72;  // the frame rate of dt_
     bool touching_ = false;  // a finger is on the touch pad, at touch_
     Vector2 touch_{0.0f};
     long long frames_ = 0;
@@ -645,10 +653,11 @@ std::string CommandsHelp() {
            "  lift                 take the finger off the touch pad\n"
            "  swipe DX DY [S]      move the finger by DX DY over S seconds (0.25), then lift it\n"
            "  wait S               let S seconds of game time pass\n"
+           "  fps N                run the frames from here on at N per second (1 to 1000)\n"
            "  headset off | on     take the headset off, put it back on\n"
            "  pause | resume       pause and resume the application (no frames run while paused)\n"
            "  quit                 quit the application and end the play\n"
-           "Every command but wait, pause, resume and quit runs one frame, in which the game sees it.\n"
+           "Every command but wait, fps, pause, resume and quit runs one frame, in which the game sees it.\n"
            "At the prompt only:\n"
            "  help                 these commands\n"
            "  list                 what can be clicked now: active objects that take a press, nearest first\n";

@@ -208,6 +208,19 @@ bool ParsePlayLine(std::string_view line, int lineNumber, std::optional<PlayStep
             return false;
         }
         s.verb = PlayVerb::Wait;
+    } else if (verb == "fps") {
+        const std::string_view given = rest;
+        const std::string_view number = NextWord(rest);
+        int v = 0;
+        const char* end = number.data() + number.size();
+        const auto r = std::from_chars(number.data(), end, v);
+        if (number.empty() || r.ec != std::errc() || r.ptr != end || v < 1 || v > 1000 || !rest.empty()) {
+            error = "fps needs a whole number of frames per second from 1 to 1000" +
+                    (given.empty() ? std::string() : ", not " + Quoted(given));
+            return false;
+        }
+        s.fps = v;
+        s.verb = PlayVerb::Fps;
     } else if (verb == "headset") {
         const std::string_view given = rest;
         const std::string state = Lower(NextWord(rest));
@@ -224,7 +237,7 @@ bool ParsePlayLine(std::string_view line, int lineNumber, std::optional<PlayStep
         s.verb = verb == "pause" ? PlayVerb::Pause : verb == "resume" ? PlayVerb::Resume : PlayVerb::Quit;
     } else {
         error = "unknown command " + Quoted(s.text.substr(0, verb.size())) +
-                " (aim, press, release, click, hold, drag, stick, touch, lift, swipe, wait, headset, pause, resume, quit)";
+                " (aim, press, release, click, hold, drag, stick, touch, lift, swipe, wait, fps, headset, pause, resume, quit)";
         return false;
     }
     step = std::move(s);

@@ -45,6 +45,7 @@ enum class PlayVerb {
     Lift,
     Swipe,
     Wait,
+    Fps,
     HeadsetOff,
     HeadsetOn,
     Pause,
@@ -60,6 +61,7 @@ struct PlayStep {
     HeadsetButton button = HeadsetButton::None;     // press, release, click, hold
     double seconds = 0.0;                           // wait, hold, drag, swipe
     float x = 0.0f, y = 0.0f;                       // stick, touch, swipe
+    int fps = 0;                                    // fps: frames per second from here on
 };
 
 // How long a drag or a swipe takes unless the line says.

@@ -6,6 +6,12 @@
 
 namespace keld {
 
+void CameraCullLayerDistance::Start() {
+    distances.resize(32, 0.0f);
+    distances[19] = 30.0f;
+    Apply();
+}
+
 void CameraCullLayerDistance::SetCameraLayerCullDistances(float finalCullDistance) {
     distances.resize(32, 0.0f);
     distances[11] = 100.0f;
@@ -13,6 +19,10 @@ void CameraCullLayerDistance::SetCameraLayerCullDistances(float finalCullDistanc
     distances[13] = finalCullDistance;
     distances[14] = finalCullDistance;
     distances[19] = 30.0f;
+    Apply();
+}
+
+void CameraCullLayerDistance::Apply() {
     auto* cam = GetComponent<Camera>();
     if (!cam) {
         Warn("CameraCullLayerDistance", *this, "no camera on the object");

@@ -1,6 +1,7 @@
 #include "platform/render_settings.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/registry.h"
 #include "platform/render.h"
@@ -9,6 +10,7 @@ namespace keld {
 namespace {
 int g_quality = 2;
 bool g_expensive = false;
+std::array<int, 4> g_lodLimits{};  // one per entry of names()
 }  // namespace
 
 int QualitySettings::GetQualityLevel() { return g_quality; }
@@ -21,9 +23,16 @@ const std::vector<std::string>& QualitySettings::names() {
     static const std::vector<std::string> n{"Low", "Medium", "High", "Ultra"};
     return n;
 }
+int QualitySettings::maximumLODLevel() { return maximumLODLevelOf(g_quality); }
+void QualitySettings::SetMaximumLODLevel(int limit) { g_lodLimits[static_cast<std::size_t>(g_quality)] = limit; }
+int QualitySettings::maximumLODLevelOf(int level) {
+    if (level < 0 || level >= static_cast<int>(g_lodLimits.size())) return 0;
+    return g_lodLimits[static_cast<std::size_t>(level)];
+}
 void QualitySettings::Reset() {
     g_quality = 2;
     g_expensive = false;
+    g_lodLimits.fill(0);
 }
 
 bool RenderSettings::fog = false;

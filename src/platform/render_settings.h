@@ -17,6 +17,12 @@ struct QualitySettings {
     static void SetQualityLevel(int level, bool applyExpensiveChanges = false);
     static bool lastApplyExpensive();
     static const std::vector<std::string>& names();
+    // The highest level-of-detail index of the current quality level (0 is
+    // the most detailed; objects with a coarser index are never drawn finer).
+    static int maximumLODLevel();
+    static void SetMaximumLODLevel(int limit);
+    // The limit stored for `level` (0 when the level is out of range).
+    static int maximumLODLevelOf(int level);
     static void Reset();
 };
 

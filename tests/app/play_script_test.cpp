@@ -106,8 +106,8 @@ struct BadLine {
 
 TEST(PlayScript, RefusesBadLinesWithAReason) {
     const BadLine cases[] = {
-        {"jump", "unknown command 'jump' (aim, press, release, click, hold, drag, stick, touch, lift, swipe, wait, headset, pause, resume, quit)"},
-        {"Jump high", "unknown command 'Jump' (aim, press, release, click, hold, drag, stick, touch, lift, swipe, wait, headset, pause, resume, quit)"},
+        {"jump", "unknown command 'jump' (aim, press, release, click, hold, drag, stick, touch, lift, swipe, wait, fps, headset, pause, resume, quit)"},
+        {"Jump high", "unknown command 'Jump' (aim, press, release, click, hold, drag, stick, touch, lift, swipe, wait, fps, headset, pause, resume, quit)"},
         {"aim", "aim needs 'head' or 'remote'"},
         {"aim hand Signpost", "aim needs 'head' or 'remote', not 'hand'"},
         {"aim head", "aim head needs the name of an object"},
@@ -129,6 +129,11 @@ TEST(PlayScript, RefusesBadLinesWithAReason) {
         {"wait inf", "'inf' is not a number of seconds from 0 to 86400"},
         {"wait 1 2", "wait takes one number, not also '2'"},
         {"hold left x", "'x' is not a number of seconds from 0 to 86400"},
+        {"fps", "fps needs a whole number of frames per second from 1 to 1000"},
+        {"fps 0", "fps needs a whole number of frames per second from 1 to 1000, not '0'"},
+        {"fps 1001", "fps needs a whole number of frames per second from 1 to 1000, not '1001'"},
+        {"fps 59.5", "fps needs a whole number of frames per second from 1 to 1000, not '59.5'"},
+        {"fps 60 now", "fps needs a whole number of frames per second from 1 to 1000, not '60 now'"},
         {"headset", "headset needs 'off' or 'on'"},
         {"headset sideways", "headset needs 'off' or 'on', not 'sideways'"},
         {"headset off now", "headset needs 'off' or 'on', not 'off now'"},

@@ -177,6 +177,16 @@ aim head Nowhere
         << r.out;
 }
 
+TEST_F(PlayLevel, FpsChangesTheFrameRateFromItsLineOn) {
+    const PlayResult r = Play({"--script", Script("fps.txt", "wait 1\nfps 10\nwait 1\naim head Signpost\nquit\n")});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_TRUE(r.Has("[  1.000] > fps 10")) << r.out;
+    // 72 frames, then 10 for the second wait and one of 0.1 s for the aim.
+    EXPECT_TRUE(r.Has("[  2.100] > quit")) << r.out;
+    EXPECT_TRUE(r.lines.back().find("for 2.100 s: 83 frames at 72 fps (10 at the end), seed 1") != std::string::npos)
+        << r.out;
+}
+
 TEST_F(PlayLevel, ALineThatCannotRunStopsThePlayWithItsLine) {
     struct Case {
         const char* script;
@@ -205,7 +215,7 @@ TEST_F(PlayLevel, ALineThatCannotRunStopsThePlayWithItsLine) {
     EXPECT_EQ(r.exit, 2);
     EXPECT_EQ(r.err, path +
                          ":3: unknown command 'jump' (aim, press, release, click, hold, drag, stick, "
-                         "touch, lift, swipe, wait, headset, pause, resume, quit)\n");
+                         "touch, lift, swipe, wait, fps, headset, pause, resume, quit)\n");
     EXPECT_EQ(r.out, "");
 }
 
