@@ -11,11 +11,14 @@ namespace keld {
 void DieOfGlory::Interact() {
     PathOfNoReturnController* rules = PathOfNoReturnController::instance.get();
     if (!rules || !rules->TakesClicks() || rules->hasBegun) return;
-    if (inventoryScript && inventoryScript->playerMoving) return;
+    if (auto* bag = dynamic_cast<InventoryController*>(inventoryScript.get()); bag && bag->playerMoving) return;
     if (choices && choices->activeSelf()) return;
     if (!rules->choices && choices) rules->choices = choices;
     // The controller opens the prompt as its own question.
-    if (hintScript) hintScript->ShowMessage("", kChallenge, 6.0f);
+    if (auto* hint = dynamic_cast<HintObject*>(hintScript.get()))
+        hint->ShowMessage("", kChallenge, 6.0f);
+    else if (hintScript)
+        hintScript->ShowMessage("", kChallenge);
     rules->SubscribeToChoices();
 }
 
