@@ -133,6 +133,9 @@ using AnimatorControllerRef = std::shared_ptr<AnimatorController>;
 // A behaviour that takes part in the inverse-kinematics pass of the animator
 // on its object: after each frame's advance, every enabled one is called
 // with the layer (0).
+// The limbs an inverse-kinematics pass can aim.
+enum class AvatarIKGoal { LeftFoot, RightFoot, LeftHand, RightHand };
+
 class AnimatorIKReceiver {
 public:
     virtual ~AnimatorIKReceiver() = default;
@@ -175,6 +178,10 @@ public:
     void SetLookAtPosition(const Vector3& position) { lookAtPosition_ = position; }
     float lookAtWeight() const { return lookAtWeight_; }
     const Vector3& lookAtPosition() const { return lookAtPosition_; }
+    void SetIKRotationWeight(AvatarIKGoal goal, float weight) { ikRotationWeight_[static_cast<int>(goal)] = weight; }
+    void SetIKRotation(AvatarIKGoal goal, const Quaternion& rotation) { ikRotation_[static_cast<int>(goal)] = rotation; }
+    float ikRotationWeight(AvatarIKGoal goal) const { return ikRotationWeight_[static_cast<int>(goal)]; }
+    const Quaternion& ikRotation(AvatarIKGoal goal) const { return ikRotation_[static_cast<int>(goal)]; }
 
     // Moves the current state on by `seconds` (the frame step passes deltaTime x speed).
     void Advance(float seconds);
@@ -205,6 +212,8 @@ private:
     std::vector<std::string> history_;
     float lookAtWeight_ = 0.0f;
     Vector3 lookAtPosition_{0.0f};
+    float ikRotationWeight_[4] = {};
+    Quaternion ikRotation_[4] = {kIdentityRotation, kIdentityRotation, kIdentityRotation, kIdentityRotation};
 };
 
 // ---------------------------------------------------------------- legacy clips

@@ -32,11 +32,8 @@ Routine AylaNPC::AdvanceDialog() {
 }
 
 void AylaNPC::OnLoaded() {
-    // Deciding here (the load handler may leave the scene on any load): only
-    // once the coins are paid is she gone for good.
-    if (!ConversationFinished(1)) return;
+    // She stays after a load, whatever was said: her quest goes on.
     SetCursorOpaque();
-    gameObject()->SetActive(false);
 }
 
 KELD_REGISTER(AylaNPC, NPC).Field("conversationsThatCanFinish", &AylaNPC::conversationsThatCanFinish);

@@ -14,7 +14,6 @@ public:
     std::vector<int> conversationsThatCanFinish{0, 1};
 
     Routine AdvanceDialog() override;
-    // After a load she leaves the scene once she has had her coins.
     void OnLoaded() override;
 
 private:

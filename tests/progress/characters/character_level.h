@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +90,7 @@ protected:
 
     std::vector<std::string> items = {"Coins"};
     int conversationCount = 7;
+    std::map<int, int> exchanges;               // conversations of more than one exchange, "cN" each
     std::string characterName = "Character";
     std::string characterType;                  // T's registered name
     std::vector<KeldSaveObject> savedFields;    // the character's own saved-field list
@@ -155,7 +157,7 @@ private:
             auto c = std::make_shared<Conversation>();
             DialogArray line;
             line.hostSpeak = "c" + std::to_string(i);
-            c->conversation = {line};
+            c->conversation.assign(exchanges.count(i) ? exchanges.at(i) : 1, line);
             character->conversations.push_back(c);
         }
         character->conversationsFinished.assign(conversationCount, false);
