@@ -1,4 +1,4 @@
-#include "frame/portal.h"
+#include "progress/exits/portal.h"
 
 #include "frame/press_budget.h"
 #include "frame/vr_camera_fade.h"

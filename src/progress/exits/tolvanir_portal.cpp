@@ -1,6 +1,6 @@
-#include "frame/tolvanir_portal.h"
+#include "progress/exits/tolvanir_portal.h"
 
-#include "frame/portal.h"
+#include "progress/exits/portal.h"
 #include "frame/vr_camera_fade.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -13,8 +13,10 @@
 namespace keld {
 
 void TolvanirPortal::Interact() {
-    if (!inventoryScript || !inventoryScript->HasItem(kShell)) return;
-    if (!inventoryScript->HasItem(kOrb)) {
+    auto* bag = dynamic_cast<InventoryController*>(inventoryScript.get());
+    if (!bag) bag = FindObjectOfType<InventoryController>();
+    if (!bag || !bag->HasItem(kShell)) return;
+    if (!bag->HasItem(kOrb)) {
         if (hintScript)
             hintScript->ShowMessage("", Portal::kHint);
         else

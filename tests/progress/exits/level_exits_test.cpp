@@ -6,8 +6,8 @@
 
 #include "areas/creatures/fountain_fixture.h"
 #include "frame/end_game_monologue_controller.h"
-#include "frame/portal.h"
-#include "frame/tolvanir_portal.h"
+#include "progress/exits/portal.h"
+#include "progress/exits/tolvanir_portal.h"
 #include "frame/vr_camera_fade.h"
 #include "platform/preferences.h"
 #include "platform/save_file.h"
