@@ -192,7 +192,9 @@ inline int KillAtRandomMoments(int runs, unsigned seed, const std::function<void
     std::uniform_int_distribution<long> delay(0, took);
     pid_t pid = 0;
     int killed = 0;
-    for (int run = 0; run < runs; ++run) {
+    // A loaded machine can make the measured run longer than the later ones,
+    // so that kills land after the end: go on until a fifth of `runs` landed.
+    for (int run = 0; run < runs || (killed < runs / 5 && run < runs * 10); ++run) {
         before();
         if (!start(pid)) return killed;
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));

@@ -231,10 +231,12 @@ void SickMonster::SpongeBack(const std::string& name, bool inWorld) {
 }
 
 Routine SickMonster::PlayPainAnimation() {
-    const float clip = painSounds.empty() || !painSounds.front() ? 0.0f : painSounds.front()->length;
-    co_yield WaitForSeconds(clip + static_cast<float>(Random::Engine().Range(4, 7)));
-    if (animator) animator->SetTrigger("Pain");
-    StartCoroutine(PlayPainAnimation());
+    // The loop goes on until the monster's sequences are stopped (cured, loaded or switched off).
+    for (;;) {
+        const float clip = painSounds.empty() || !painSounds.front() ? 0.0f : painSounds.front()->length;
+        co_yield WaitForSeconds(clip + static_cast<float>(Random::Engine().Range(4, 7)));
+        if (animator) animator->SetTrigger("Pain");
+    }
 }
 
 void SickMonster::OnLoaded() {

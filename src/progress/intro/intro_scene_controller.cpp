@@ -98,7 +98,7 @@ void IntroSceneController::Start() {
 
 Color IntroSceneController::BarColor(bool lit) const {
     const std::size_t i = lit ? 1 : 0;
-    return i < qualityColors.size() ? qualityColors[i] : (lit ? Color::white : Color(0.3f, 0.3f, 0.3f, 1.0f));
+    return i < qualityColors.size() ? qualityColors[i] : (lit ? Color::white : Color{0.3f, 0.3f, 0.3f, 1.0f});
 }
 
 void IntroSceneController::ColorBar(int index, bool lit) {
@@ -214,7 +214,7 @@ Routine IntroSceneController::ChangeParticleColors() {
     Color colors[3];
     for (Color& c : colors) {
         const float r = random.value(), g = random.value(), bl = random.value();
-        c = Color(r, g, bl, 1.0f);
+        c = Color{r, g, bl, 1.0f};
     }
     Color from = a[0].startColor;
     for (const Color& to : colors) {

@@ -21,8 +21,8 @@
 namespace keld {
 namespace {
 
-const Color kUnlit(0.2f, 0.2f, 0.2f, 1.0f);
-const Color kLit(0.0f, 1.0f, 0.0f, 1.0f);
+const Color kUnlit{0.2f, 0.2f, 0.2f, 1.0f};
+const Color kLit{0.0f, 1.0f, 0.0f, 1.0f};
 
 class IntroTest : public test::EngineTest {
 protected:
