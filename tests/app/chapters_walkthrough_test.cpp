@@ -2,67 +2,20 @@
 // bundled walkthroughs: the first chapter's portal into Tolvanir with the
 // coins carried over, and the second chapter's portal through the end
 // scene back to the introduction with the progress cleared.
-#include "keld_paths.h"
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/play_capture.h"
 #include "app/played_transcript.h"
-#include "platform/content.h"
-#include "platform/data_folder.h"
-#include "platform/log.h"
-#include "platform/preferences.h"
 
 namespace keld {
 namespace {
 
 namespace fs = std::filesystem;
 
-using Played = test::PlayedTranscript;
-
-class ChaptersWalkthroughTest : public ::testing::Test {
+class ChaptersWalkthroughTest : public test::WalkthroughTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("keld-chapters-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-        Content::SetRoot({});
-        ClearLog();
-    }
-    void TearDown() override {
-        SetDataFolder({});
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    // Preferences written into the play's data folder beforehand, as the
-    // introduction and an earlier game would leave them.
-    void Prefs(const std::vector<std::pair<std::string, std::string>>& strings) {
-        SetDataFolder(dir / "data");
-        PlayerPrefs::Reload();
-        for (const auto& [key, value] : strings) PlayerPrefs::SetString(key, value);
-        PlayerPrefs::Save();
-        SetDataFolder({});
-    }
-    Played Play(const std::string& walkthrough, const std::string& scene) {
-        const fs::path script = fs::path(KELD_CONTENT_DIR) / "walkthroughs" / walkthrough;
-        return test::PlayInProcess<Played>(
-            {"--data-dir", (dir / "data").string(), "--scene", scene, "--script", script.string()});
-    }
-    bool HasKey(const std::string& key) {
-        SetDataFolder(dir / "data");
-        PlayerPrefs::Reload();
-        const bool has = PlayerPrefs::HasKey(key);
-        SetDataFolder({});
-        return has;
-    }
-
-    fs::path dir;
+    Played Play(const std::string& walkthrough, const std::string& scene) { return PlayBundled(scene, walkthrough); }
 };
 
 TEST_F(ChaptersWalkthroughTest, TheFirstChaptersPortalCarriesTheCoinsIntoTolvanir) {
@@ -81,7 +34,7 @@ TEST_F(ChaptersWalkthroughTest, TheFirstChaptersPortalCarriesTheCoinsIntoTolvani
         "Bag holds: Coins 5",
         "Quest opened: The humming shell",
     });
-    EXPECT_TRUE(fs::exists(dir / "data" / "Quarnel.txt"));
+    EXPECT_TRUE(fs::exists(data() / "Quarnel.txt"));
 }
 
 TEST_F(ChaptersWalkthroughTest, WithoutAnEditionThePortalFadesBackInAndTheLevelGoesOn) {
@@ -115,16 +68,10 @@ TEST_F(ChaptersWalkthroughTest, TheSecondChaptersPortalEndsInTheIntroductionWith
         "Trigger Exited",
         "Saved Tolvanir.txt",
         "Scene 'EndGameMonologue' loaded",
+        "Scene 'Introduction' loaded",
     });
-    // The end scene hands over to the introduction (a scene of its own,
-    // which this checkout may not carry yet).
-    const int end = p.Find("Scene 'EndGameMonologue' loaded");
-    const bool introduced = p.Find("Scene 'Introduction' loaded", end) >= 0 ||
-                            p.Find("error: Scene 'Introduction' couldn't be loaded: there is no scene of that name (" +
-                                       (fs::path(KELD_CONTENT_DIR) / "scenes" / "Introduction.json").string() + ")",
-                                   end) >= 0;
-    EXPECT_TRUE(introduced) << p.out;
-    EXPECT_FALSE(fs::exists(dir / "data" / "Tolvanir.txt"));
+    EXPECT_EQ(p.out.find("] error: "), std::string::npos) << p.out;
+    EXPECT_FALSE(fs::exists(data() / "Tolvanir.txt"));
     for (const std::string& key : cleared) EXPECT_FALSE(HasKey(key)) << key;
     for (const std::string& key : kept) EXPECT_TRUE(HasKey(key)) << key;
 }

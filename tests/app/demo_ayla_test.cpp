@@ -2,22 +2,13 @@
 // the conversation with its gifts and its price, the quest it completes, the
 // signpost's prompt and the number pad, as the transcript shows them; and her
 // face, which blinks while she is silent and moves its mouth while she talks.
-#include "keld_paths.h"
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/play_capture.h"
-#include "platform/content.h"
-#include "platform/data_folder.h"
+#include "app/played_transcript.h"
 #include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/preferences.h"
 #include "platform/save_file.h"
 #include "progress/characters/ayla_npc.h"
 #include "progress/characters/npc_face_material_manager.h"
@@ -25,45 +16,18 @@
 namespace keld {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Played {
-    int exit = -1;
-    std::string out, err;
-    std::vector<std::string> lines;
-
-    int Find(const std::string& text, int from = 0) const {
-        for (std::size_t i = static_cast<std::size_t>(from); i < lines.size(); ++i)
-            if (lines[i].size() > 10 && lines[i].substr(10) == text) return static_cast<int>(i);
-        return -1;
-    }
-};
-
-class AylaDemoTest : public ::testing::Test {
+class AylaDemoTest : public test::WalkthroughTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("keld-ayla-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        Content::SetRoot({});
-        ClearLog();
-    }
     void TearDown() override {
         engine.reset();
-        SetDataFolder({});
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        test::WalkthroughTest::TearDown();
     }
 
-    fs::path dir;
     std::unique_ptr<Engine> engine;
 };
 
 TEST_F(AylaDemoTest, TheWalkthroughTalksTradesAnswersThePromptAndTypesOnThePad) {
-    const fs::path script = fs::path(KELD_CONTENT_DIR) / "walkthroughs" / "quarnel-ayla.txt";
-    const Played p = test::PlayInProcess<Played>({"--data-dir", (dir / "data").string(), "--script", script.string()});
+    const Played p = Play({"--script", Walkthrough("quarnel-ayla.txt").string()});
     ASSERT_EQ(p.exit, 0) << p.err;
     const std::vector<std::string> keyLines = {
         "Quest opened: Meet Ayla",
@@ -94,12 +58,7 @@ TEST_F(AylaDemoTest, TheWalkthroughTalksTradesAnswersThePromptAndTypesOnThePad) 
         "Headset off",
         "Saved Quarnel.txt",
     };
-    int at = 0;
-    for (const std::string& text : keyLines) {
-        const int found = p.Find(text, at);
-        EXPECT_GE(found, 0) << "no \"" << text << "\" after line " << at << " in\n" << p.out;
-        if (found >= 0) at = found + 1;
-    }
+    test::ExpectInOrder(p, keyLines);
     EXPECT_EQ(p.Find("Bag: Shell +1 (now 2)"), -1) << "the shell is given once";
     EXPECT_EQ(p.Find("Trigger WalkedOn"), -1);
     ASSERT_FALSE(p.lines.empty());
@@ -108,9 +67,7 @@ TEST_F(AylaDemoTest, TheWalkthroughTalksTradesAnswersThePromptAndTypesOnThePad) 
 
 TEST_F(AylaDemoTest, AConversationLeftByAQuitInsideTheGiftResumesAfterTheReloadWithoutASecondGift) {
     const auto play = [this](const std::string& name, const std::string& script) {
-        const fs::path path = dir / name;
-        std::ofstream(path) << script;
-        return test::PlayInProcess<Played>({"--data-dir", (dir / "data").string(), "--script", path.string()});
+        return Play({"--script", Script(name, script).string()});
     };
     // Quit 1 s into the wait that follows the shell's flight.
     const Played first = play("first.txt",
@@ -118,7 +75,7 @@ TEST_F(AylaDemoTest, AConversationLeftByAQuitInsideTheGiftResumesAfterTheReloadW
                               "aim head AylaCorner/Ayla\nclick one\nwait 4\nclick one\nwait 2\nclick one\nwait 5.6\nquit\n");
     ASSERT_EQ(first.exit, 0) << first.err;
     ASSERT_GE(first.Find("Bag: Shell +1 (now 1)"), 0) << first.out;
-    SetDataFolder(dir / "data");
+    SetDataFolder(data());
     SaveFile::DropCache();
     EXPECT_EQ(SaveFile::Load<int>("AylanpcItemsDoneInStep", "Quarnel.txt"), 1) << "saved inside the gift step";
     SetDataFolder({});

@@ -1,51 +1,17 @@
 // The game as a player starts it: the opening scene, the tutorial in
 // "Introduction" and a new game into Quarnel, then a second start with the
 // same data folder that skips the video and the tutorial.
-#include "keld_paths.h"
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/play.h"
-#include "app/play_capture.h"
 #include "app/played_transcript.h"
-#include "platform/content.h"
-#include "platform/data_folder.h"
-#include "platform/log.h"
 
 namespace keld {
 namespace {
 
-namespace fs = std::filesystem;
-
-using Played = test::PlayedTranscript;
-
-class OpeningDemoTest : public ::testing::Test {
+class OpeningDemoTest : public test::WalkthroughTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("keld-opening-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        Content::SetRoot({});
-        ClearLog();
-    }
-    void TearDown() override {
-        SetDataFolder({});
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    Played Play(const std::string& walkthrough) {
-        const fs::path script = fs::path(KELD_CONTENT_DIR) / "walkthroughs" / walkthrough;
-        return test::PlayInProcess<Played>(
-            {"--scene", "Opening", "--data-dir", (dir / "data").string(), "--script", script.string()});
-    }
-    fs::path dir;
+    Played Play(const std::string& walkthrough) { return PlayBundled("Opening", walkthrough); }
 };
 
 TEST_F(OpeningDemoTest, FirstStartPlaysTheVideoAndTheTutorialIntoTheFirstLevelAndALaterStartSkipsThem) {

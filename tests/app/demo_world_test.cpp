@@ -38,37 +38,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Played = test::PlayedTranscript;
-
-class DemoWorldTest : public ::testing::Test {
+class DemoWorldTest : public test::WalkthroughTest {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir = fs::temp_directory_path() / ("keld-demo-world-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        Content::SetRoot({});
-        ClearLog();
-    }
     void TearDown() override {
         engine.reset();
-        SetDataFolder({});
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        test::WalkthroughTest::TearDown();
     }
 
     // `keld play` of the demo world, its own walkthrough unless `script` is
     // given, with the data folder `dataName` under the test's folder.
     Played Play(const std::string& dataName, const std::string& script = "") {
         std::vector<std::string> args = {"--data-dir", (dir / dataName).string()};
-        if (!script.empty()) {
-            const fs::path path = dir / (dataName + "-script.txt");
-            std::ofstream(path) << script;
-            args.insert(args.end(), {"--script", path.string()});
-        }
+        if (!script.empty()) args.insert(args.end(), {"--script", Script(dataName + "-script.txt", script).string()});
         return test::PlayInProcess<Played>(args);
     }
 
@@ -109,7 +90,6 @@ protected:
 
     static void ExpectInOrder(const Played& p, const std::vector<std::string>& texts) { test::ExpectInOrder(p, texts); }
 
-    fs::path dir;
     std::unique_ptr<Engine> engine;
 };
 

@@ -1,10 +1,23 @@
 #pragma once
 // What a `keld play` run printed, line by line, with look-ups by the text
-// after the time stamp.
+// after the time stamp; and the fixture the walkthrough tests share: a
+// scratch folder of their own per test, the play's data folder inside it,
+// and the plays run in this process.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "app/play_capture.h"
+#include "keld_paths.h"
+#include "platform/content.h"
+#include "platform/data_folder.h"
+#include "platform/log.h"
+#include "platform/preferences.h"
 
 namespace keld::test {
 
@@ -38,5 +51,72 @@ inline void ExpectInOrder(const PlayedTranscript& p, const std::vector<std::stri
         if (found >= 0) at = found + 1;
     }
 }
+
+class WalkthroughTest : public ::testing::Test {
+protected:
+    using Played = PlayedTranscript;
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';  // parameterised tests
+        dir = std::filesystem::temp_directory_path() / ("keld-" + std::to_string(::getpid()) + "-" + name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(data());
+        Content::SetRoot({});
+        ClearLog();
+    }
+    void TearDown() override {
+        SetDataFolder({});
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    std::filesystem::path data() const { return dir / "data"; }
+    static std::filesystem::path Walkthrough(const std::string& name) {
+        return std::filesystem::path(KELD_CONTENT_DIR) / "walkthroughs" / name;
+    }
+    // A walkthrough written for the test, in the scratch folder.
+    std::filesystem::path Script(const std::string& name, const std::string& text) const {
+        const std::filesystem::path path = dir / name;
+        std::ofstream(path) << text;
+        return path;
+    }
+    // `keld play` with the data folder and these arguments.
+    Played Play(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"--data-dir", data().string()});
+        return PlayInProcess<Played>(args);
+    }
+    // `keld play --scene SCENE --script` a bundled walkthrough.
+    Played PlayBundled(const std::string& scene, const std::string& walkthrough) const {
+        return Play({"--scene", scene, "--script", Walkthrough(walkthrough).string()});
+    }
+
+    // Preferences written into the data folder beforehand, and read back.
+    void Prefs(const std::vector<std::pair<std::string, std::string>>& strings) const {
+        SetDataFolder(data());
+        PlayerPrefs::Reload();
+        for (const auto& [key, value] : strings) PlayerPrefs::SetString(key, value);
+        PlayerPrefs::Save();
+        SetDataFolder({});
+    }
+    bool HasKey(const std::string& key) const {
+        SetDataFolder(data());
+        PlayerPrefs::Reload();
+        const bool has = PlayerPrefs::HasKey(key);
+        SetDataFolder({});
+        return has;
+    }
+    std::string PrefString(const std::string& key) const {
+        SetDataFolder(data());
+        PlayerPrefs::Reload();
+        std::string value = PlayerPrefs::GetString(key);
+        SetDataFolder({});
+        return value;
+    }
+
+    std::filesystem::path dir;
+};
 
 }  // namespace keld::test

@@ -1,44 +1,19 @@
 // The scenery showcase played end to end along its bundled walkthrough:
 // every behaviour is seen acting in the transcript, and the field comes out
 // the same on every run.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/play_capture.h"
 #include "app/played_transcript.h"
-#include "platform/content.h"
-#include "platform/data_folder.h"
-#include "platform/log.h"
 
 namespace keld {
 namespace {
 
-namespace fs = std::filesystem;
-
-using Played = test::PlayedTranscript;
-
-class ShowcaseTest : public ::testing::Test {
+class ShowcaseTest : public test::WalkthroughTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("keld-showcase-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        Content::SetRoot({});
-        ClearLog();
-    }
-    void TearDown() override {
-        SetDataFolder({});
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    Played Play() {
-        return test::PlayInProcess<Played>({"--scene", "Showcase", "--data-dir", (dir / "data").string()});
-    }
+    Played Play() const { return test::WalkthroughTest::Play({"--scene", "Showcase"}); }
     static void ExpectInOrder(const Played& p, const std::vector<std::string>& texts) { test::ExpectInOrder(p, texts); }
-    fs::path dir;
 };
 
 TEST_F(ShowcaseTest, EveryBehaviourIsSeenActingAlongTheWalkthrough) {
@@ -79,7 +54,7 @@ TEST_F(ShowcaseTest, EveryBehaviourIsSeenActingAlongTheWalkthrough) {
 
 TEST_F(ShowcaseTest, TheSameWalkthroughGivesTheSameTranscript) {
     const Played a = Play();
-    fs::remove_all(dir);
+    std::filesystem::remove_all(data());
     const Played b = Play();
     EXPECT_EQ(a.out, b.out);
 }
