@@ -12,6 +12,11 @@
 #include "platform/render_settings.h"
 #include "platform/slider.h"
 #include "platform/tween.h"
+#include "platform/ui.h"
+#include "progress/quests/map.h"
+#include "progress/quests/quest_display.h"
+#include "progress/quests/quest_manager.h"
+#include "progress/quests/questbook.h"
 #include "scenery/effects/billboard.h"
 #include "scenery/effects/camera_shake.h"
 #include "scenery/effects/camera_zoom.h"
@@ -78,6 +83,55 @@ std::string GateName(const Component& c) {
 }
 
 std::string Once(bool happened, std::string text) { return happened ? std::move(text) : std::string(); }
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out.empty() ? "none" : out;
+}
+
+// The open book's left page as the player reads it: the entries in page
+// order, a finished one marked.
+std::string BookPage(const Questbook& book) {
+    std::vector<std::string> entries;
+    if (book.leftPageCanvas)
+        for (const QuestDisplay* entry : book.leftPageCanvas->GetComponentsInChildren<QuestDisplay>(true)) {
+            const Text* text = entry->questDescriptionText.get();
+            if (!text) continue;
+            std::string line = text->text;
+            for (char& c : line)
+                if (c == '\n') c = ' ';
+            const bool done = text->color == entry->textCompletedColor || text->color == entry->textOptionalCompletedColor;
+            entries.push_back(line + (done ? " (done)" : ""));
+        }
+    return "Book lists: " + Joined(entries);
+}
+
+// The map on the open book: where the player's marker stands (map units),
+// the pieces filled in, the state icons on and the item icons.
+std::string BookMap(const Map& map) {
+    std::string line = "Map: you at ";
+    if (map.playerOnMap) {
+        const Vector2 at = AnchoredPosition(*map.playerOnMap);
+        line += Number(at.x) + ", " + Number(at.y);
+    } else {
+        line += "nowhere";
+    }
+    std::vector<std::string> pieces, icons, items;
+    for (const MapPiece& piece : map.mapPieces)
+        if (piece.mapPiece && piece.mapPiece->activeSelf()) pieces.push_back(piece.name);
+    for (const auto& icon : map.stateChangingImages)
+        if (icon && icon->activeSelf()) icons.push_back(icon->name);
+    for (const auto& item : map.items)
+        if (item) items.push_back(item->gameObject()->name);
+    return line + "; pieces " + Joined(pieces) + "; icons " + Joined(icons) + "; items " + Joined(items);
+}
+
+Map* MapOfTheBook() {
+    QuestManager* quests = QuestManager::instance.get();
+    if (quests && quests->map) return quests->map.get();
+    return FindObjectOfType<Map>(true);
+}
 
 std::vector<SceneryWatch::Rule> MakeRules() {
     using R = SceneryWatch::Rule;
@@ -195,6 +249,21 @@ std::vector<SceneryWatch::Rule> MakeRules() {
                                  "Lightmap of " + Q(l) + ": index " + std::to_string(rd ? rd->lightmapIndex : -1));
                  }),
                  true, true, {}});
+
+    // ---- the quest book: opening and closing, and what its pages show while open
+    r.push_back({All<Questbook>(), State<Questbook>([](Questbook& b) {
+                     return std::string(b.isOpened ? "Quest book opened" : "Quest book closed");
+                 }),
+                 false, false, {}});
+    r.push_back({All<Questbook>(), State<Questbook>([](Questbook& b) {
+                     return b.isOpened ? BookPage(b) : std::string();
+                 }),
+                 false, false, {}});
+    r.push_back({All<Questbook>(), State<Questbook>([](Questbook& b) {
+                     const Map* map = b.isOpened ? MapOfTheBook() : nullptr;
+                     return map ? BookMap(*map) : std::string();
+                 }),
+                 false, false, {}});
 
     // ---- showcase controls
     r.push_back({All<Slider>(), State<Slider>([](Slider& s) { return "Slider " + Q(s) + " = " + Number(s.value); }),

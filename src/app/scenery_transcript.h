@@ -1,7 +1,7 @@
 #pragma once
 // The transcript's lines for scenery and effects: what a player would see
-// the planet field, gates, lobbed objects, scene dressing and showcase
-// controls do. Each watched component has a state text; a line is printed
+// the planet field, gates, lobbed objects, scene dressing, showcase
+// controls and the quest book do. Each watched component has a state text; a line is printed
 // when that text changes (or, for one-off sights, the first time each text
 // turns up), and when a watched object is gone (a lobbed object landing).
 //   Planet field 'PlanetField': 58 planets, 6 gates
@@ -9,6 +9,9 @@
 //   Lob 'Rock' thrown / Lob 'Rock' landed
 //   Broke 'Vase'            Chest 'Chest' opened       Ambience 'Cave' plays Wind
 //   Slider 'ColorSlider' = 10          'Orb' emission colour 0, 1, 0
+//   Quest book opened / Quest book closed
+//   Book lists: Pick up the piece of wood (done), Open the chest
+//   Map: you at 0, -130; pieces Centre, South; icons DirazedIcon; items Bottle
 #include <cstdint>
 #include <functional>
 #include <map>
