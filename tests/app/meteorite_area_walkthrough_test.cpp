@@ -1,0 +1,62 @@
+// The meteorite area of Tolvanir played end to end through `keld play`
+// along its bundled walkthroughs.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/played_transcript.h"
+
+namespace keld {
+namespace {
+
+class MeteoriteAreaWalkthroughTest : public test::WalkthroughTest {
+protected:
+    Played PlayTolvanir(const std::string& walkthrough) { return PlayBundled("Tolvanir", walkthrough); }
+};
+
+const char* const kRiddle =
+    "Message \"When you were 140 years younger,\\nyour age was half of today.\\nAge comes at a cost.\\n"
+    "Give me ancient coins equal to your age.\"";
+
+TEST_F(MeteoriteAreaWalkthroughTest, TheShelterOpensToItsNumberAndCoinsAndStaysOpen) {
+    const Played p = PlayTolvanir("tolvanir-shelter.txt");
+    ASSERT_EQ(p.exit, 0) << p.err;
+    EXPECT_EQ(p.out.find("] error: "), std::string::npos) << p.out;
+    test::ExpectInOrder(p, {
+        "Glide arrived at WaypointMeteorEdge",
+        kRiddle,
+        "Pad open",
+        "Trigger ClickedSnakeHeadLever",
+        "Pad shows \"14\"",
+        "Message \"Incorrect\"",
+        "Pad shows \"280\"",
+        "Message \"Not Enough Coins\"",
+        "Bag: Coins +300 (now 300)",
+        kRiddle,
+        "Pad entered 280",
+        "Bag: Coins -280 (now 20)",
+        "Trigger SnakeHeadOpened",
+        "Saved Tolvanir.txt",
+    });
+    EXPECT_EQ(p.Count("Trigger SnakeHeadOpened"), 1);
+
+    // Back in the level: the jaw is open, the shelter takes no more clicks
+    // and keeps the coins where they were.
+    const std::filesystem::path again = Script("again.txt",
+                                               "wait 3\n"
+                                               "aim head MeteoriteArea/WaypointMeteorEdge\n"
+                                               "click one\n"
+                                               "wait 11\n"
+                                               "aim head SnakeHeadShelter/SnakeHead\n"
+                                               "click one\n"
+                                               "wait 2\n");
+    const Played q = Play({"--scene", "Tolvanir", "--script", again.string()});
+    ASSERT_EQ(q.exit, 0) << q.err;
+    test::ExpectInOrder(q, {"Bag holds: Coins 20", "Glide arrived at WaypointMeteorEdge"});
+    EXPECT_EQ(q.Find(kRiddle), -1) << q.out;
+    EXPECT_EQ(q.Find("Pad open"), -1) << q.out;
+    EXPECT_EQ(q.Count("Trigger"), 0) << q.out;
+}
+
+}  // namespace
+}  // namespace keld
