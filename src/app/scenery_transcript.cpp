@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "areas/creatures/sign.h"
+#include "areas/fire/exit_waypoint.h"
+#include "areas/fire/path_of_no_return_board_tile.h"
+#include "areas/fire/path_of_no_return_controller.h"
+
 #include "platform/audio.h"
 #include "platform/bezier_spline.h"
 #include "platform/engine.h"
@@ -319,6 +324,30 @@ std::vector<SceneryWatch::Rule> MakeRules() {
     r.push_back({All<RotatePerPoint>(), State<RotatePerPoint>([](RotatePerPoint& p) {
                      return Q(p) + " pointing to " + Triple(Vector3(p.point_x, p.point_y, p.point_z));
                  }),
+                 false, true, {}});
+
+    // ---- the dice board: what is offered, when a throw is allowed, the lava, the sign
+    r.push_back({All<PathOfNoReturnController>(), State<PathOfNoReturnController>([](PathOfNoReturnController& b) {
+                     std::string offered;
+                     for (const auto& column : b.boardTiles)
+                         for (const Ref<PathOfNoReturnBoardTile>& t : column)
+                             if (t && t->waypoint && t->waypoint->activeSelf())
+                                 offered += (offered.empty() ? "" : "; ") + t->gameObject()->name +
+                                            (t->IsLava() ? " (lava)" : "");
+                     if (b.exitWaypoint && b.exitWaypoint->waypoint && b.exitWaypoint->waypoint->activeSelf())
+                         offered += offered.empty() ? "the exit" : "; the exit";
+                     return offered.empty() ? std::string() : "Dice board offers " + offered;
+                 }),
+                 false, false, {}});
+    r.push_back({All<PathOfNoReturnController>(), State<PathOfNoReturnController>([](PathOfNoReturnController& b) {
+                     return std::string(b.canRollDice ? "Dice board: throw a wall die" : "");
+                 }),
+                 false, false, {}});
+    r.push_back({All<PathOfNoReturnBoardTile>(), State<PathOfNoReturnBoardTile>([](PathOfNoReturnBoardTile& t) {
+                     return Once(t.IsLava(), "Lava on tile " + t.gameObject()->name);
+                 }),
+                 true, true, {}});
+    r.push_back({All<Sign>(), State<Sign>([](Sign& s) { return "Sign " + Q(s) + " reads \"" + s.title + "\""; }),
                  false, true, {}});
     return r;
 }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/log.h"
+#include "platform/physics.h"
 
 #ifndef KELD_CONTENT_DIR
 #define KELD_CONTENT_DIR "content"
@@ -210,12 +211,16 @@ bool BuildObject(const Json& j, Transform* parent, std::size_t index, int depth,
                 }
             Component* comp = go->AttachComponent(info->create());
             if (auto e = c.find("enabled"); e != c.end()) {
+                // Behaviours and colliders can start switched off.
                 auto* b = dynamic_cast<Behaviour*>(comp);
-                if (!e->is_boolean() || !b) {
-                    error = "object '" + here() + "': component " + type + ": \"enabled\" must be a bool on a behaviour";
+                auto* col = dynamic_cast<Collider*>(comp);
+                if (!e->is_boolean() || (!b && !col)) {
+                    error = "object '" + here() + "': component " + type +
+                            ": \"enabled\" must be a bool on a behaviour or a collider";
                     return false;
                 }
-                b->SetEnabled(e->get<bool>());
+                if (b) b->SetEnabled(e->get<bool>());
+                else col->SetEnabled(e->get<bool>());
             }
             if (auto f = c.find("fields"); f != c.end()) {
                 if (!f->is_object()) {
