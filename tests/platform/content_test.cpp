@@ -6,6 +6,7 @@
 
 #include "platform/content.h"
 #include "platform/events.h"
+#include "platform/physics.h"
 #include "platform/registry.h"
 #include "support/engine_fixture.h"
 
@@ -147,7 +148,7 @@ const char* kEverything = R"({
           "components": [ { "type": "CtOther", "fields": { "id": 8 } }, { "type": "CtOtherChild", "fields": { "id": 7 } } ],
           "children": [ { "name": "Hand", "components": [ { "type": "CtWaker" } ] } ] },
         { "name": "Off", "active": false, "components": [ { "type": "CtWaker" } ] },
-        { "name": "Quiet", "components": [ { "type": "CtWaker", "enabled": false } ] }
+        { "name": "Quiet", "components": [ { "type": "CtWaker", "enabled": false }, { "type": "BoxCollider", "enabled": false } ] }
       ]
     },
     { "name": "Second", "tag": "Player", "components": [ { "type": "CtWaker" } ] }
@@ -188,6 +189,10 @@ TEST_F(ContentScene, SceneFileBuildsObjectsComponentsAndEveryKindOfValue) {
     EXPECT_EQ(CtWaker::steps, (std::vector<std::string>{"Root.awake", "Root.enable", "Hand.awake", "Hand.enable",
                                                         "Quiet.awake", "Second.awake", "Second.enable"}))
         << "tree order; the inactive object does not wake, the disabled behaviour does not enable";
+    GameObject* quiet = GameObject::Find("Root/Quiet");
+    ASSERT_NE(quiet, nullptr);
+    ASSERT_NE(quiet->GetComponent<BoxCollider>(), nullptr);
+    EXPECT_FALSE(quiet->GetComponent<BoxCollider>()->enabled()) << "a collider can start switched off";
 
     GameObject* rootObj = GameObject::Find("Root");
     ASSERT_NE(rootObj, nullptr);
@@ -296,6 +301,8 @@ const FaultCase kFaults[] = {
      {"object 'A'", "component CtWaker", "unknown key 'speed'"}},
     {"EnabledNotABool", R"({ "objects": [ { "name": "A", "components": [ { "type": "CtWaker", "enabled": 1 } ] } ] })",
      {"object 'A'", "component CtWaker", "\"enabled\" must be a bool"}},
+    {"EnabledOnARigidbody", R"({ "objects": [ { "name": "A", "components": [ { "type": "Rigidbody", "enabled": false } ] } ] })",
+     {"object 'A'", "component Rigidbody", "\"enabled\" must be a bool on a behaviour or a collider"}},
     {"FieldsNotAnObject", R"({ "objects": [ { "name": "A", "components": [ { "type": "CtWaker", "fields": [] } ] } ] })",
      {"object 'A'", "\"fields\" must be an object"}},
 };
