@@ -7,7 +7,6 @@
 #include "areas/fire/exit_waypoint.h"
 #include "areas/fire/path_of_no_return_board_tile.h"
 #include "areas/fire/path_of_no_return_controller.h"
-
 #include "platform/audio.h"
 #include "platform/bezier_spline.h"
 #include "platform/engine.h"
