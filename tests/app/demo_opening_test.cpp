@@ -1,6 +1,7 @@
 // The game as a player starts it: the opening scene, the tutorial in
 // "Introduction" and a new game into Quarnel, then a second start with the
 // same data folder that skips the video and the tutorial.
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,16 @@ namespace {
 class OpeningDemoTest : public test::WalkthroughTest {
 protected:
     Played Play(const std::string& walkthrough) { return PlayBundled("Opening", walkthrough); }
+    // The events in the analytics file, by name, in the order sent.
+    std::vector<std::string> Events() const {
+        std::vector<std::string> names;
+        std::ifstream in(data() / "analytics.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            const std::string key = "{\"event\":\"";
+            if (line.rfind(key, 0) == 0) names.push_back(line.substr(key.size(), line.find('"', key.size()) - key.size()));
+        }
+        return names;
+    }
 };
 
 TEST_F(OpeningDemoTest, FirstStartPlaysTheVideoAndTheTutorialIntoTheFirstLevelAndALaterStartSkipsThem) {
@@ -31,8 +42,18 @@ TEST_F(OpeningDemoTest, FirstStartPlaysTheVideoAndTheTutorialIntoTheFirstLevelAn
                                    "Bag: Key -1 (now 0)",
                                    "Trigger MouthOpened",
                                    "Scene 'Quarnel' loaded",
+                                   "Quest book opened",
+                                   "Book lists: Pick up the piece of wood, Talk to Ayla by the start",
+                                   "Quest book closed",
                                    "Saved Quarnel.txt",
                                });
+    // The first start, the new game pressed in the menu and the book opened in the level.
+    EXPECT_EQ(Events(), (std::vector<std::string>{"IntroductionLoad", "TutorialNewGame", "QuestbookOpenedQuarnel"}));
+    std::ifstream analytics(data() / "analytics.jsonl");
+    std::string line;
+    std::getline(analytics, line);
+    std::getline(analytics, line);
+    EXPECT_NE(line.find(R"("parameters":{"Menu":"Mouth","Step":5.0,"TimeTriggered":)"), std::string::npos) << line;
     // The video: the hand-over comes after 3 s, 48 s of video and 1.2 s.
     const int intro = first.Find("Scene 'Introduction' loaded");
     ASSERT_GE(intro, 0);
@@ -45,6 +66,12 @@ TEST_F(OpeningDemoTest, FirstStartPlaysTheVideoAndTheTutorialIntoTheFirstLevelAn
     ASSERT_GE(introAgain, 0);
     EXPECT_LT(std::stod(again.lines[introAgain].substr(1, 8)), 5.0) << "no video";
     EXPECT_EQ(again.Find("Bag: KeyBow +1 (now 1)"), -1) << "no tutorial";
+    // The first-start event is not sent again; the menu's buttons send theirs.
+    EXPECT_EQ(Events(), (std::vector<std::string>{"IntroductionLoad", "TutorialNewGame", "QuestbookOpenedQuarnel",
+                                                  "TutorialQualityChanged", "TutorialContinue"}));
+    // The level saved between a character's steps reads back without a complaint.
+    ASSERT_FALSE(again.lines.empty());
+    EXPECT_NE(again.lines.back().find("0 warnings, 0 errors"), std::string::npos) << again.out;
 }
 
 }  // namespace

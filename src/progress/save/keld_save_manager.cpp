@@ -249,7 +249,9 @@ const std::vector<SavedBlock>& SavedBlocks() {
                     npc.saveConversation = std::move(*flags);
                 if (auto finished = reader.LoadArray<bool>(tag(tags::kNpcConversationsFinished)))
                     npc.conversationsFinished = MergeFlags(npc.conversationsFinished, std::move(*finished));
-                npc.itemsDoneInStep = reader.Load<int>(tag(tags::kNpcItemsDoneInStep)).value_or(0);
+                // Absent between steps (see above): that is no fault of the file.
+                const std::string step = tag(tags::kNpcItemsDoneInStep);
+                npc.itemsDoneInStep = reader.KeyExists(step) ? reader.Load<int>(step).value_or(0) : 0;
             }),
         Block<InventoryController>(
             tags::kHasInventory, "InventoryController",
