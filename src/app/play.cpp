@@ -231,6 +231,11 @@ public:
                 Line(echo);
                 Swipe(step);
                 return true;
+            case PlayVerb::Nod:
+            case PlayVerb::Pitch:
+                Line(echo);
+                TurnHead(step);
+                return true;
             case PlayVerb::Wait:
                 Line(echo);
                 Frames(FramesFor(step.seconds));
@@ -544,6 +549,27 @@ private:
         return true;
     }
 
+    // Tilts the head along timed pitch samples (a nod: level, down, level),
+    // a frame at a time, and one frame more to show the last sample. A camera
+    // that no head driver moves is turned here, as for `aim head`.
+    void TurnHead(const PlayStep& step) {
+        const auto s = static_cast<float>(step.seconds);
+        std::vector<HeadPitchSample> samples;
+        if (step.verb == PlayVerb::Nod)
+            samples = {{0.0f, 0.0f}, {s / 2.0f, kNodDegrees}, {s, 0.0f}};
+        else
+            samples = {{s, step.x}};
+        Headset::Script().ScriptHeadPitch(std::move(samples));
+        PointerRayModule* pointer = FindObjectOfType<PointerRayModule>(true);
+        Transform* eye = pointer ? pointer->rayTransform.get() : nullptr;
+        const bool driven = eye && eye->gameObject()->GetComponent<HeadPoseDriver>();
+        const long long frames = std::max<long long>(1, FramesFor(step.seconds)) + 1;
+        for (long long i = 0; i < frames && !over_; ++i) {
+            Frames(1);
+            if (eye && !driven && Alive(eye)) eye->localRotation = Headset::headRotation();
+        }
+    }
+
     // Moves the finger on the touch pad by (dx, dy) in even steps a frame,
     // from where it is (putting it down at 0 0 first when it is off), then lifts it.
     void Swipe(const PlayStep& step) {
@@ -647,6 +673,8 @@ std::string CommandsHelp() {
            "  release BUTTON\n"
            "  click BUTTON         press and release in one frame\n"
            "  hold left S          hold the pad left (or right) for S seconds\n"
+           "  nod [S]              nod once (level, 60 degrees down, level) over S seconds, 0.6 unless given\n"
+           "  pitch DEG [S]        tilt the head to DEG degrees (down positive) over S seconds\n"
            "  drag NAME [S]        press, turn the pointer to NAME over S seconds (0.5), release\n"
            "  stick X Y            set the second stick (each axis -1 to 1; it stays until set again)\n"
            "  touch X Y            put the finger on the touch pad at X Y, or move it there\n"

@@ -196,6 +196,32 @@ bool ParsePlayLine(std::string_view line, int lineNumber, std::optional<PlayStep
         s.seconds = kSwipeSeconds;
         if (!ReadPair(verb, rest, s.x, s.y, &s.seconds, error)) return false;
         s.verb = PlayVerb::Swipe;
+    } else if (verb == "nod") {
+        s.seconds = kNodSeconds;
+        if (!rest.empty()) {
+            if (!ReadSeconds(NextWord(rest), s.seconds, error)) return false;
+            if (s.seconds <= 0.0) {
+                error = "nod needs more than 0 seconds";
+                return false;
+            }
+        }
+        if (!rest.empty()) {
+            error = "nod takes at most a number of seconds, not also " + Quoted(rest);
+            return false;
+        }
+        s.verb = PlayVerb::Nod;
+    } else if (verb == "pitch") {
+        const std::string_view given = rest;
+        if (!ReadNumber(NextWord(rest), s.x) || std::fabs(s.x) > kMaxPitchDegrees) {
+            error = "pitch needs degrees from -89 to 89" + (given.empty() ? "" : ", not " + Quoted(given));
+            return false;
+        }
+        if (!rest.empty() && !ReadSeconds(NextWord(rest), s.seconds, error)) return false;
+        if (!rest.empty()) {
+            error = "pitch takes degrees and seconds, not also " + Quoted(rest);
+            return false;
+        }
+        s.verb = PlayVerb::Pitch;
     } else if (verb == "wait") {
         const std::string_view number = NextWord(rest);
         if (number.empty()) {
@@ -237,7 +263,7 @@ bool ParsePlayLine(std::string_view line, int lineNumber, std::optional<PlayStep
         s.verb = verb == "pause" ? PlayVerb::Pause : verb == "resume" ? PlayVerb::Resume : PlayVerb::Quit;
     } else {
         error = "unknown command " + Quoted(s.text.substr(0, verb.size())) +
-                " (aim, press, release, click, hold, drag, stick, touch, lift, swipe, wait, fps, headset, pause, resume, quit)";
+                " (aim, press, release, click, hold, drag, stick, touch, lift, swipe, nod, pitch, wait, fps, headset, pause, resume, quit)";
         return false;
     }
     step = std::move(s);

@@ -15,6 +15,10 @@
 //   lift                 take the finger off the touch pad
 //   swipe DX DY [S]      move the finger by DX DY over S seconds (0.25 unless
 //                        given), from where it is (0 0 when it is off), then lift it
+//   nod [S]              nod once: the head level, down 60 degrees and level
+//                        again over S seconds (0.6 unless given)
+//   pitch DEG [S]        tilt the head to DEG degrees (positive looks down,
+//                        -89 to 89) over S seconds (at once unless given)
 //   wait S               let S seconds of game time pass
 //   headset off | on     take the headset off, put it back on
 //   pause | resume       the application is paused, resumed
@@ -44,6 +48,8 @@ enum class PlayVerb {
     Touch,
     Lift,
     Swipe,
+    Nod,
+    Pitch,
     Wait,
     Fps,
     HeadsetOff,
@@ -60,13 +66,17 @@ struct PlayStep {
     std::string object;                             // aim, drag: the object's name or path
     HeadsetButton button = HeadsetButton::None;     // press, release, click, hold
     double seconds = 0.0;                           // wait, hold, drag, swipe
-    float x = 0.0f, y = 0.0f;                       // stick, touch, swipe
+    float x = 0.0f, y = 0.0f;                       // stick, touch, swipe; pitch: x is the degrees
     int fps = 0;                                    // fps: frames per second from here on
 };
 
 // How long a drag or a swipe takes unless the line says.
 constexpr double kDragSeconds = 0.5;
 constexpr double kSwipeSeconds = 0.25;
+// A nod's length unless the line says, and how far down it goes.
+constexpr double kNodSeconds = 0.6;
+constexpr float kNodDegrees = 60.0f;
+constexpr float kMaxPitchDegrees = 89.0f;
 
 // The longest wait or hold one command may ask for.
 constexpr double kMaxStepSeconds = 86400.0;

@@ -97,6 +97,20 @@ void HeadsetScript::SetRemotePose(HeadsetController c, const Vector3& localPosit
 void HeadsetScript::SetHeadPose(const Vector3& position, const Quaternion& rotation) {
     headPosition_ = position;
     headRotation_ = Normalized(rotation);
+    pitch_.clear();
+}
+
+void HeadsetScript::ScriptHeadPitch(std::vector<HeadPitchSample> samples) {
+    float last = 0.0f;
+    for (const HeadPitchSample& s : samples) {
+        if (!std::isfinite(s.seconds) || !std::isfinite(s.pitch) || s.seconds < last) {
+            LogWarning("Headset script: head pitch samples need finite values in time order; the head stays");
+            return;
+        }
+        last = s.seconds;
+    }
+    pitch_ = std::move(samples);
+    pitchStarted_ = false;
 }
 
 void HeadsetScript::SetStick(const Vector2& axes, HeadsetController c) {
@@ -150,6 +164,7 @@ void HeadsetRuntime::SampleInput() {
         touch_[i] = script_.touch_[i];
     }
     touching_ = script_.touching_;
+    AdvancePitch();
     headPosition_ = script_.headPosition_;
     headRotation_ = script_.headRotation_;
 
@@ -218,6 +233,35 @@ void HeadsetRuntime::AddDriver(HeadPoseDriver* d) {
 void HeadsetRuntime::RemoveDriver(HeadPoseDriver* d) {
     std::erase_if(drivers_, [d](const Ref<HeadPoseDriver>& r) { return !r || r.get() == d; });
 }
+void HeadsetRuntime::AdvancePitch() {
+    HeadsetScript& s = script_;
+    if (s.pitch_.empty()) return;
+    const Vector3 angles = EulerAngles(s.headRotation_);
+    const double now = Time::unscaledTime();
+    if (!s.pitchStarted_) {
+        s.pitchStarted_ = true;
+        s.pitchStart_ = now;
+        s.pitchFrom_ = angles.x > 180.0f ? angles.x - 360.0f : angles.x;
+    }
+    const float t = static_cast<float>(now - s.pitchStart_);
+    float from = s.pitchFrom_;
+    float fromTime = 0.0f;
+    float pitch = s.pitch_.back().pitch;
+    bool done = true;
+    for (const HeadPitchSample& sample : s.pitch_) {
+        if (t < sample.seconds) {
+            const float span = sample.seconds - fromTime;
+            pitch = span > 0.0f ? from + (sample.pitch - from) * ((t - fromTime) / span) : sample.pitch;
+            done = false;
+            break;
+        }
+        from = sample.pitch;
+        fromTime = sample.seconds;
+    }
+    s.headRotation_ = Euler(pitch, angles.y, 0.0f);
+    if (done) s.pitch_.clear();
+}
+
 void HeadsetRuntime::ApplyPose(HeadPoseDriver* d) const {
     if (!d) return;
     Transform* t = d->transform();

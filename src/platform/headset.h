@@ -105,6 +105,13 @@ struct HeadsetEvents {
 class HeadsetScript;
 class HeadPoseDriver;
 
+// One timed sample of the head's pitch: `seconds` after the input sample that
+// first sees the script, the pitch is `pitch` degrees (positive looks down).
+struct HeadPitchSample {
+    float seconds = 0.0f;
+    float pitch = 0.0f;
+};
+
 class Headset {
 public:
     static bool userPresent();
@@ -139,6 +146,15 @@ public:
     }
     void SetRemotePose(HeadsetController c, const Vector3& localPosition, const Quaternion& localRotation);
     void SetHeadPose(const Vector3& position, const Quaternion& rotation);
+    // Turns the head up and down along timed samples, keeping its yaw. From
+    // the next input sample on, each sample's pitch is reached at its time,
+    // linearly from the one before (from the head's pitch at the start before
+    // the first); after the last the head stays there. Samples out of time
+    // order, or not finite, are refused (logged). A new script or a
+    // SetHeadPose replaces the samples still to come.
+    void ScriptHeadPitch(std::vector<HeadPitchSample> samples);
+    // Samples still to come.
+    bool headPitchScripted() const { return !pitch_.empty(); }
     // The second stick, each axis clamped to -1..1 (a non-finite one reads 0).
     void SetStick(const Vector2& axes, HeadsetController c = HeadsetController::Active);
     // A finger on the touch pad at `position` (moving it when it is there);
@@ -167,6 +183,10 @@ private:
     std::uint32_t touching_ = 0;  // controller flags with a finger on the pad
     Vector3 headPosition_{0.0f};
     Quaternion headRotation_ = kIdentityRotation;
+    std::vector<HeadPitchSample> pitch_;  // the pitch script still to come
+    bool pitchStarted_ = false;
+    double pitchStart_ = 0.0;             // unscaled time of its first sample
+    float pitchFrom_ = 0.0f;              // the head's pitch then
     bool present_ = true;
     std::string deviceModel_;
 };
@@ -204,6 +224,7 @@ public:
 
 private:
     bool Test(const std::uint32_t* state, HeadsetButton b, HeadsetController c) const;
+    void AdvancePitch();
 
     HeadsetScript script_;
     std::uint32_t connected_ = std::uint32_t(HeadsetController::Touch);

@@ -58,7 +58,7 @@ TEST_F(PlayBinary, ABadScriptLineIsReportedWithItsLineAndExitTwo) {
     EXPECT_EQ(r.exit, 2);
     EXPECT_EQ(r.err, script +
                          ":3: unknown command 'look' (aim, press, release, click, hold, drag, stick, "
-                         "touch, lift, swipe, wait, fps, headset, pause, resume, quit)\n");
+                         "touch, lift, swipe, nod, pitch, wait, fps, headset, pause, resume, quit)\n");
     EXPECT_EQ(r.out, "");
 
     const Result missing = Keld({"play", "--scene", "FrameDemo", "--script", (dir / "none.txt").string()});

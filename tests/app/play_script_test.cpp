@@ -76,6 +76,10 @@ TEST(PlayScript, ReadsThePointerMotionCommands) {
         {"LIFT", PlayVerb::Lift, "", 0, 0, 0},
         {"swipe 2.5 0", PlayVerb::Swipe, "", 2.5f, 0.0f, kSwipeSeconds},
         {"swipe 0 -3 1", PlayVerb::Swipe, "", 0.0f, -3.0f, 1.0},
+        {"nod", PlayVerb::Nod, "", 0, 0, kNodSeconds},
+        {"Nod 1.1", PlayVerb::Nod, "", 0, 0, 1.1},
+        {"pitch 30", PlayVerb::Pitch, "", 30.0f, 0, 0},
+        {"pitch -10 0.5", PlayVerb::Pitch, "", -10.0f, 0, 0.5},
     };
     for (const Motion& c : cases) {
         std::optional<PlayStep> step;
@@ -106,8 +110,8 @@ struct BadLine {
 
 TEST(PlayScript, RefusesBadLinesWithAReason) {
     const BadLine cases[] = {
-        {"jump", "unknown command 'jump' (aim, press, release, click, hold, drag, stick, touch, lift, swipe, wait, fps, headset, pause, resume, quit)"},
-        {"Jump high", "unknown command 'Jump' (aim, press, release, click, hold, drag, stick, touch, lift, swipe, wait, fps, headset, pause, resume, quit)"},
+        {"jump", "unknown command 'jump' (aim, press, release, click, hold, drag, stick, touch, lift, swipe, nod, pitch, wait, fps, headset, pause, resume, quit)"},
+        {"Jump high", "unknown command 'Jump' (aim, press, release, click, hold, drag, stick, touch, lift, swipe, nod, pitch, wait, fps, headset, pause, resume, quit)"},
         {"aim", "aim needs 'head' or 'remote'"},
         {"aim hand Signpost", "aim needs 'head' or 'remote', not 'hand'"},
         {"aim head", "aim head needs the name of an object"},
@@ -128,6 +132,13 @@ TEST(PlayScript, RefusesBadLinesWithAReason) {
         {"wait nan", "'nan' is not a number of seconds from 0 to 86400"},
         {"wait inf", "'inf' is not a number of seconds from 0 to 86400"},
         {"wait 1 2", "wait takes one number, not also '2'"},
+        {"nod 0", "nod needs more than 0 seconds"},
+        {"nod fast", "'fast' is not a number of seconds from 0 to 86400"},
+        {"nod 1 2", "nod takes at most a number of seconds, not also '2'"},
+        {"pitch", "pitch needs degrees from -89 to 89"},
+        {"pitch 95", "pitch needs degrees from -89 to 89, not '95'"},
+        {"pitch down", "pitch needs degrees from -89 to 89, not 'down'"},
+        {"pitch 10 1 2", "pitch takes degrees and seconds, not also '2'"},
         {"hold left x", "'x' is not a number of seconds from 0 to 86400"},
         {"fps", "fps needs a whole number of frames per second from 1 to 1000"},
         {"fps 0", "fps needs a whole number of frames per second from 1 to 1000, not '0'"},

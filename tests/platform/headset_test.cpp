@@ -14,6 +14,41 @@ using HeadsetTest = test::EngineTest;
 using B = HeadsetButton;
 using C = HeadsetController;
 
+TEST_F(HeadsetTest, HeadPitchFollowsItsTimedSamplesAndKeepsTheYaw) {
+    engine->BeginScene("Input");
+    engine->EndScene();
+    HeadsetScript& script = Headset::Script();
+    script.SetHeadPose(Vector3(0.0f), Euler(10.0f, 90.0f, 0.0f));
+    engine->Step(0.1f);
+    script.ScriptHeadPitch({{0.2f, 50.0f}, {0.4f, -10.0f}});
+    auto pitch = [] {
+        const float x = EulerAngles(Headset::headRotation()).x;
+        return x > 180.0f ? x - 360.0f : x;
+    };
+    const float expected[] = {10.0f, 30.0f, 50.0f, 20.0f, -10.0f, -10.0f};  // at 0, 0.1, ... 0.5 s
+    for (float want : expected) {
+        engine->Step(0.1f);
+        EXPECT_NEAR(pitch(), want, 0.01f);
+        EXPECT_NEAR(EulerAngles(Headset::headRotation()).y, 90.0f, 0.01f) << "the yaw stays";
+    }
+    EXPECT_FALSE(script.headPitchScripted());
+
+    // Out of order or not finite: refused, the head stays.
+    script.ScriptHeadPitch({{0.5f, 20.0f}, {0.2f, 40.0f}});
+    script.ScriptHeadPitch({{0.5f, std::nanf("")}});
+    EXPECT_FALSE(script.headPitchScripted());
+    engine->Step(0.1f);
+    EXPECT_NEAR(pitch(), -10.0f, 0.01f);
+    EXPECT_TRUE(LogContains("head pitch samples need finite values in time order"));
+
+    // A pose set by hand ends a pitch script still running.
+    script.ScriptHeadPitch({{1.0f, 60.0f}});
+    engine->Step(0.1f);
+    script.SetHeadPose(Vector3(0.0f), kIdentityRotation);
+    engine->Step(0.5f);
+    EXPECT_NEAR(pitch(), 0.0f, 0.01f);
+}
+
 TEST_F(HeadsetTest, ButtonStatesFollowTheScriptFrameByFrame) {
     engine->BeginScene("Input");
     engine->EndScene();
