@@ -215,7 +215,7 @@ TEST_F(PlayLevel, ALineThatCannotRunStopsThePlayWithItsLine) {
     EXPECT_EQ(r.exit, 2);
     EXPECT_EQ(r.err, path +
                          ":3: unknown command 'jump' (aim, press, release, click, hold, drag, stick, "
-                         "touch, lift, swipe, wait, fps, headset, pause, resume, quit)\n");
+                         "touch, lift, swipe, nod, pitch, wait, fps, headset, pause, resume, quit)\n");
     EXPECT_EQ(r.out, "");
 }
 
