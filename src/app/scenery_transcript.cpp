@@ -358,9 +358,16 @@ SceneryWatch::SceneryWatch() : rules_(MakeRules()) {}
 void SceneryWatch::Reset() {
     entries_.clear();
     nextSearch_ = 0.0;
+    searched_ = false;
 }
 
 void SceneryWatch::Find() {
+    nextSearch_ = Engine::Current().time() + kSearchInterval;
+    const std::uint64_t structure = GameObject::StructureVersion(), activation = GameObject::ActivationVersion();
+    if (searched_ && structure == structureSeen_ && activation == activationSeen_) return;
+    searched_ = true;
+    structureSeen_ = structure;
+    activationSeen_ = activation;
     for (const Rule& rule : rules_)
         for (Component* c : rule.find()) {
             // One entry per rule and component: the rule's place keeps them apart.
@@ -368,7 +375,6 @@ void SceneryWatch::Find() {
             if (entries_.count(key)) continue;
             entries_[key] = Entry{Ref<Component>(c), &rule, c->gameObject()->name, {}, {}, false};
         }
-    nextSearch_ = Engine::Current().time() + kSearchInterval;
 }
 
 void SceneryWatch::Poll(const Sink& sink) {

@@ -59,6 +59,10 @@ private:
     std::vector<Rule> rules_;
     std::map<std::uint64_t, Entry> entries_;  // by instance id: in the order made
     double nextSearch_ = 0.0;
+    // The object structure and active flags the last search saw: while they
+    // are the same, a search finds nothing it has not found before.
+    bool searched_ = false;
+    std::uint64_t structureSeen_ = 0, activationSeen_ = 0;
 };
 
 }  // namespace keld::app

@@ -55,10 +55,18 @@ std::string FirstText(const GameObject& go) {
 }
 
 // Keeps one state per component of type T in the scene, in scene order;
-// states of components that are gone are dropped.
-template <class T, class State>
-void Track(std::vector<State>& states, Ref<T> State::*handle) {
+// states of components that are gone are dropped. A component turns up only
+// by being added to an object (or by a scene load, which starts the list
+// afresh), so the scene is searched only when the object structure changed
+// since the last search.
+template <class T, class Tracked, class State>
+void Track(Tracked& tracked, Ref<T> State::*handle) {
+    auto& states = tracked.states;
     std::erase_if(states, [handle](const State& s) { return !(s.*handle); });
+    const std::uint64_t version = GameObject::StructureVersion();
+    if (tracked.searched && tracked.version == version) return;
+    tracked.searched = true;
+    tracked.version = version;
     for (T* component : FindObjectsOfType<T>(true)) {
         const bool known = std::any_of(states.begin(), states.end(),
                                        [&](const State& s) { return (s.*handle).get() == component; });
@@ -71,8 +79,8 @@ void Track(std::vector<State>& states, Ref<T> State::*handle) {
 }
 
 constexpr const char* kDeathPrefix = "You Died!\n";
-constexpr double kSearchInterval = 1.0;
-constexpr float kArrivedWithin = 0.05f;  // how near a waypoint's place the rig stands after a move to it  // seconds of game time between searches for missing components
+constexpr double kSearchInterval = 1.0;  // seconds of game time between searches for missing components
+constexpr float kArrivedWithin = 0.05f;  // how near a waypoint's place the rig stands after a move to it
 
 }  // namespace
 
@@ -183,9 +191,9 @@ bool Transcript::PollSceneLoad() {
     bagState_.reset();
     hintState_.reset();
     questsState_.reset();
-    talk_.clear();
-    prompts_.clear();
-    pads_.clear();
+    talk_.Clear();
+    prompts_.Clear();
+    pads_.Clear();
     scenery_.Reset();
     FindWatched();
     return true;
@@ -350,7 +358,7 @@ void Transcript::PollQuests() {
 
 void Transcript::PollTalk() {
     Track(talk_, &TalkState::npc);
-    for (TalkState& s : talk_) {
+    for (TalkState& s : talk_.states) {
         const NPC& npc = *s.npc;
         const std::string line = npc.characterText ? Unspliced(npc.characterText->text) : std::string();
         const std::string reply = npc.playerText ? Unspliced(npc.playerText->text) : std::string();
@@ -366,7 +374,7 @@ void Transcript::PollTalk() {
 
 void Transcript::PollPrompts() {
     Track(prompts_, &PromptState::prompt);
-    for (PromptState& s : prompts_) {
+    for (PromptState& s : prompts_.states) {
         const Choices& prompt = *s.prompt;
         const bool open = prompt.gameObject()->activeInHierarchy();
         if (!s.fresh) {
@@ -384,7 +392,7 @@ void Transcript::PollPrompts() {
 
 void Transcript::PollPads() {
     Track(pads_, &PadState::pad);
-    for (PadState& s : pads_) {
+    for (PadState& s : pads_.states) {
         const NumPadController& pad = *s.pad;
         const bool open = pad.gameObject()->activeInHierarchy();
         const bool entered = open && pad.gRaycaster && !pad.gRaycaster->enabled();

@@ -158,9 +158,17 @@ private:
         bool open = false, entered = false;
         std::string digits;
     };
-    std::vector<TalkState> talk_;
-    std::vector<PromptState> prompts_;
-    std::vector<PadState> pads_;
+    // The states of one kind of watched component, and the object structure
+    // they were last searched against.
+    template <class State> struct Tracked {
+        std::vector<State> states;
+        bool searched = false;
+        std::uint64_t version = 0;
+        void Clear() { *this = Tracked{}; }
+    };
+    Tracked<TalkState> talk_;
+    Tracked<PromptState> prompts_;
+    Tracked<PadState> pads_;
     SceneryWatch scenery_;  // the scenery and effects lines
 };
 

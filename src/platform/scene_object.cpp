@@ -363,6 +363,7 @@ void GameObject::SetActive(bool on) {
     if (active_ == on) return;
     const bool wasActive = activeInHierarchy();
     active_ = on;
+    ++activationVersion_;
     const bool nowActive = activeInHierarchy();
     if (wasActive == nowActive || !scene_ || scene_->building_) return;
     if (nowActive) Engine::Current().OnObjectActivated(this);

@@ -241,9 +241,13 @@ public:
     // Counts every change that can alter what a component search up the
     // tree finds (a component added, a parent changed), for caches of it.
     static std::uint64_t StructureVersion() { return structureVersion_; }
+    // Counts every change of an object's own active flag; with the structure
+    // version, tells whether a search of the active components may find more.
+    static std::uint64_t ActivationVersion() { return activationVersion_; }
 
 private:
     static inline std::uint64_t structureVersion_ = 1;
+    static inline std::uint64_t activationVersion_ = 1;
     friend class Engine;
     friend class Scene;
     template <class Match> static GameObject* FirstObject(Match&& match);
