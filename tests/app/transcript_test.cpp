@@ -9,9 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/transcript.h"
+#include "frame/choices.h"
 #include "frame/game_controller.h"
 #include "platform/content.h"
 #include "platform/save_file.h"
+#include "platform/slider.h"
+#include "platform/ui.h"
 #include "progress/inventory/hint_object.h"
 #include "progress/inventory/inventory_controller.h"
 #include "progress/quests/quest_manager.h"
@@ -165,6 +168,37 @@ TEST_F(TranscriptTest, ADeathReadsAsItsCauseAndSavesOncePerFileAndFrame) {
     ASSERT_TRUE(SaveFile::Save("c", 3, "Cave.txt"));
     EXPECT_EQ(Next(), (Lines{"Saved Cave.txt", "Saved Other.txt"}));
     EXPECT_EQ(Next(), Lines{});
+}
+
+// The scene is searched again only after its objects changed: a component
+// added in mid-scene, and one whose object is switched on long after the
+// load with nothing else changing, are still found.
+TEST_F(TranscriptTest, ComponentsThatTurnUpAfterTheLoadAreFound) {
+    Build();
+    Next();
+    Run(3.0f);
+    transcript->Poll();
+    lines.clear();
+
+    GameObject* gate = GameObject::Create("Gate");
+    gate->SetActive(false);
+    GameObject::Create("Question", gate->transform())->AddComponent<TextMesh>()->text = "Open the gate?";
+    gate->AddComponent<Choices>();
+    EXPECT_EQ(Next(), Lines{});
+    gate->SetActive(true);
+    EXPECT_EQ(Next(), (Lines{"Prompt: \"Open the gate?\""}));
+
+    GameObject* knob = GameObject::Create("Volume");
+    knob->SetActive(false);
+    auto* slider = knob->AddComponent<Slider>();
+    Run(3.0f);
+    transcript->Poll();
+    knob->SetActive(true);  // only an active flag changes
+    Run(1.1f);              // the next search finds it; its first value is not reported
+    transcript->Poll();
+    EXPECT_EQ(std::exchange(lines, {}), Lines{});
+    slider->value = 0.5f;
+    EXPECT_EQ(Next(), (Lines{"Slider 'Volume' = 0.5"}));
 }
 
 }  // namespace
