@@ -7,6 +7,10 @@
 #include "areas/fire/exit_waypoint.h"
 #include "areas/fire/path_of_no_return_board_tile.h"
 #include "areas/fire/path_of_no_return_controller.h"
+#include "frame/auto_quality_fps.h"
+#include "frame/camera_cull_layer_distance.h"
+#include "frame/lod_collisions.h"
+#include "frame/particle_system_stop.h"
 #include "platform/audio.h"
 #include "platform/bezier_spline.h"
 #include "platform/engine.h"
@@ -322,6 +326,34 @@ std::vector<SceneryWatch::Rule> MakeRules() {
                  false, true, {}});
     r.push_back({All<RotatePerPoint>(), State<RotatePerPoint>([](RotatePerPoint& p) {
                      return Q(p) + " pointing to " + Triple(Vector3(p.point_x, p.point_y, p.point_z));
+                 }),
+                 false, true, {}});
+
+    // ---- quality: the level and render scale, cull distances, level-of-detail groups
+    r.push_back({All<Auto_Quality_FPS>(), State<Auto_Quality_FPS>([](Auto_Quality_FPS&) {
+                     // Seven digits: the governor's lowest scale is just under 0.5.
+                     char scale[32];
+                     std::snprintf(scale, sizeof scale, "%.7g", static_cast<double>(XRSettings::eyeTextureResolutionScale));
+                     return "Quality level " + std::to_string(QualitySettings::GetQualityLevel()) + ", render scale " + scale;
+                 }),
+                 false, true, {}});
+    r.push_back({All<CameraCullLayerDistance>(), State<CameraCullLayerDistance>([](CameraCullLayerDistance& c) {
+                     std::string layers;
+                     for (std::size_t i = 0; i < c.distances.size(); ++i)
+                         if (c.distances[i] != 0.0f)
+                             layers += (layers.empty() ? "" : ", ") + std::to_string(i) + " at " + Number(c.distances[i]);
+                     return "Cull distances of " + Q(c) + ": " + (layers.empty() ? "none" : "layers " + layers);
+                 }),
+                 false, true, {}});
+    r.push_back({All<LODCollisions>(), State<LODCollisions>([](LODCollisions& g) {
+                     std::string shown;
+                     for (const auto* array : {&g.lod0, &g.lod1, &g.lod2})
+                         if (!array->empty() && array->front() && array->front()->activeSelf())
+                             shown += std::string(shown.empty() ? "" : ", ") + (array == &g.lod0 ? "lod0" : array == &g.lod1 ? "lod1" : "lod2");
+                     std::string dying;
+                     for (ParticleSystemStop* stop : g.GetComponentsInChildren<ParticleSystemStop>())
+                         if (stop->ps && stop->ps->isPlaying() && !stop->ps->isEmitting()) dying += "; " + Q(*stop) + " dying out";
+                     return "LOD group " + Q(g) + " shows " + (shown.empty() ? "nothing" : shown) + dying;
                  }),
                  false, true, {}});
 
