@@ -4,6 +4,7 @@
 // bag with one entry per item, the quest book's manager and "EventSystem".
 // A test adds its own puzzle objects in `extra`, before the scene's wake.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,11 @@ protected:
         return -1;
     }
     void Give(const std::string& item) { inv->AddItem(item, 1, false); }
+    // Given and taken into the hand from the bag.
+    void Hold(const std::string& item) {
+        Give(item);
+        inv->SelectedItem(icons.at(item));
+    }
 
     GameObject* rig = nullptr;
     GameObject* cam = nullptr;
@@ -59,6 +65,7 @@ protected:
     InventoryController* inv = nullptr;
     QuestManager* quests = nullptr;
     GameObject* eventSystem = nullptr;
+    std::map<std::string, GameObject*> icons;
 
 private:
     void Build(const std::vector<std::string>& items, const std::function<void()>& extra) {
@@ -84,6 +91,7 @@ private:
         for (const std::string& name : items) {
             GameObject* icon = GameObject::Create(name, layout->transform());
             icon->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>());
+            icons[name] = icon;
             InventoryItem entry;
             entry.itemName = name;
             entry.itemSceneObjectName = name;
