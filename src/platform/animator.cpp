@@ -111,7 +111,11 @@ void Animator::OnEnable() {
         triggers_.clear();
         state_.clear();
     }
-    if (state_.empty()) EnterDefault();
+    if (state_.empty()) {
+        if (controller)
+            for (const std::string& b : controller->trueBools) bools_.try_emplace(b, true);
+        EnterDefault();
+    }
 }
 
 void Animator::OnDisable() {
@@ -413,7 +417,8 @@ KELD_REGISTER(AnimatorController, void)
     .Field("name", &AnimatorController::name)
     .Field("defaultState", &AnimatorController::defaultState)
     .Field("states", &AnimatorController::states)
-    .Field("transitions", &AnimatorController::transitions);
+    .Field("transitions", &AnimatorController::transitions)
+    .Field("trueBools", &AnimatorController::trueBools);
 KELD_REGISTER(Animator, Behaviour)
     .Field("controller", &Animator::controller)
     .Field("speed", &Animator::speed)

@@ -109,6 +109,7 @@ struct AnimatorController {
     std::string defaultState{};  // the first state when empty
     std::vector<AnimatorState> states{};
     std::vector<AnimatorTransition> transitions{};
+    std::vector<std::string> trueBools{};  // bool parameters that start true
 
     AnimatorState* FindState(std::string_view n);
     const AnimatorState* FindState(std::string_view n) const;

@@ -22,6 +22,10 @@ void AudioSource::Awake() {
 }
 
 void AudioSource::Update() {
+    if (delayLeft_ >= 0.0f) {
+        delayLeft_ -= Time::deltaTime();
+        if (delayLeft_ <= 0.0f) Play();
+    }
     const float dt = Time::deltaTime() * std::max(0.0f, pitch);
     if (oneShotLeft_ > 0.0f) oneShotLeft_ = std::max(0.0f, oneShotLeft_ - dt);
     if (!playing_ || paused_) return;
@@ -38,10 +42,12 @@ void AudioSource::Update() {
 
 void AudioSource::OnDisable() {
     playing_ = false;
+    delayLeft_ = -1.0f;
     oneShotLeft_ = 0.0f;
 }
 
 void AudioSource::Play() {
+    delayLeft_ = -1.0f;
     if (!clip) return;
     playing_ = true;
     paused_ = false;
@@ -51,7 +57,16 @@ void AudioSource::Play() {
     allPlayed().push_back(s);
 }
 
+void AudioSource::PlayDelayed(float delay) {
+    if (!(delay > 0.0f)) {  // also a delay that is not a number
+        Play();
+        return;
+    }
+    delayLeft_ = delay;
+}
+
 void AudioSource::Stop() {
+    delayLeft_ = -1.0f;
     playing_ = false;
     paused_ = false;
     time_ = 0.0f;

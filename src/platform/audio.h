@@ -41,6 +41,9 @@ public:
     void OnDisable() override;
 
     void Play();
+    // Plays the clip once `delay` seconds of game time have passed; a Stop,
+    // Play or another PlayDelayed before then replaces it.
+    void PlayDelayed(float delay);
     void Stop();
     void Pause();
     void UnPause();
@@ -57,6 +60,7 @@ private:
     bool playing_ = false;
     bool paused_ = false;
     float time_ = 0.0f;
+    float delayLeft_ = -1.0f;  // seconds until a delayed play; negative when none waits
     float oneShotLeft_ = 0.0f;
     std::vector<PlayedSound> history_;
 };

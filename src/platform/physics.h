@@ -354,6 +354,9 @@ public:
     Vector3 destination() const { return hasPath_ ? destination_ : transform()->position(); }
     // Straight-line distance to the destination; 0 without a path.
     float remainingDistance() const;
+    // The next corner of the path: without a mesh, the destination itself
+    // (the agent's own position without a path).
+    Vector3 steeringTarget() const { return destination(); }
     bool hasPath() const { return hasPath_; }
     bool pathPending() const { return false; }
     NavMeshPathStatus pathStatus() const { return NavMeshPathStatus::PathComplete; }

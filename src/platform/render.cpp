@@ -381,6 +381,7 @@ struct RendererFields {
 [[maybe_unused]] static const bool kRendererRegistered = RendererFields::Register();
 
 KELD_REGISTER(MeshRenderer, Renderer);
+KELD_REGISTER(MeshFilter, Component).Field("mesh", &MeshFilter::mesh);
 KELD_REGISTER(SkinnedMeshRenderer, Renderer).Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh);
 KELD_REGISTER(LineRenderer, Renderer)
     .Field("positions", &LineRenderer::positions)

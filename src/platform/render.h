@@ -148,6 +148,12 @@ private:
 
 class MeshRenderer : public Renderer {};
 
+// The mesh a mesh renderer draws, by name (there are no mesh assets here).
+class MeshFilter : public Component {
+public:
+    std::string mesh{};
+};
+
 class SkinnedMeshRenderer : public Renderer {
 public:
     std::string sharedMesh{};

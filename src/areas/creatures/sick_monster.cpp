@@ -19,27 +19,18 @@ namespace keld {
 
 namespace {
 
-constexpr const char* kSponges[] = {"Sponge", "Sponge1", "Sponge2"};
-
 bool SameColor(const Color& a, const Color& b) {
     const float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
     return dr * dr + dg * dg + db * db + da * da < 1e-10f;
 }
 
-Color RendererColor(GameObject* go) {
-    if (!go) return Color::white;
-    Renderer* r = go->GetComponentInChildren<Renderer>();
-    MaterialRef m = r ? r->material() : nullptr;
-    return m ? m->color : Color::white;
-}
-
 }  // namespace
 
 Color SickMonster::spongInhandColor() const {
-    return RendererColor(bag_ ? bag_->currentlySelectedItem.get() : nullptr);
+    return IconColor(bag_ ? bag_->currentlySelectedItem.get() : nullptr);
 }
 
-Color SickMonster::spongThrowColor() const { return RendererColor(throwSpong.get()); }
+Color SickMonster::spongThrowColor() const { return IconColor(throwSpong.get()); }
 
 void SickMonster::setSpongThrowColor(const Color& c) {
     if (!throwSpong) return;
@@ -84,13 +75,7 @@ void SickMonster::Interact() {
 
     // 2. A sponge in the hand is thrown.
     InventoryController* bag = bag_.get();
-    const char* sponge = nullptr;
-    for (const char* name : kSponges)
-        if (bag && bag->HasItemSelected(name)) {
-            sponge = name;
-            break;
-        }
-    if (sponge) {
+    if (const char* sponge = SpongeInHand(bag)) {
         if (bag->inventoryOpen) bag->ShowInventory(false);
         StopAllCoroutines();
         // The sponge of a give cut short lies in the world at once.
@@ -214,9 +199,7 @@ void SickMonster::SpongeBack(const std::string& name, bool inWorld) {
     }
     bool has = false;
     InventoryItem* entry = bag_ ? bag_->GetItemProperties(name, has) : nullptr;
-    Transform* holder = entry && entry->itemSceneObject ? entry->itemSceneObject->transform() : nullptr;
-    SpongSaver* saver =
-        holder && holder->childCount() > 0 ? holder->GetChild(0)->gameObject()->GetComponent<SpongSaver>() : nullptr;
+    SpongSaver* saver = SpongSaver::Of(entry);
     if (!saver) {
         Warn(*this, "no SpongSaver for \"" + name + "\"");
         return;

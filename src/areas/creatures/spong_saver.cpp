@@ -14,6 +14,25 @@ Transform* Icon(Transform* saver) { return saver->childCount() > 0 ? saver->GetC
 
 }  // namespace
 
+const char* SpongeInHand(const InventoryController* bag) {
+    if (!bag) return nullptr;
+    for (const char* name : kSpongeNames)
+        if (bag->HasItemSelected(name)) return name;
+    return nullptr;
+}
+
+Color IconColor(GameObject* go) {
+    if (!go) return Color::white;
+    Renderer* r = go->GetComponentInChildren<Renderer>();
+    MaterialRef m = r ? r->material() : nullptr;
+    return m ? m->color : Color::white;
+}
+
+SpongSaver* SpongSaver::Of(const InventoryItem* entry) {
+    Transform* holder = entry && entry->itemSceneObject ? entry->itemSceneObject->transform() : nullptr;
+    return holder && holder->childCount() > 0 ? holder->GetChild(0)->gameObject()->GetComponent<SpongSaver>() : nullptr;
+}
+
 void SpongSaver::Start() {
     // 1. The bag and this sponge's entry, named by the icon.
     inventoryScript = FindObjectOfType<InventoryController>();

@@ -13,6 +13,13 @@ class InventoryController;
 struct InventoryItem;
 class SpongeW;
 
+// The bag-object names of the sponges, in the order the hand is tested.
+inline constexpr const char* kSpongeNames[] = {"Sponge", "Sponge1", "Sponge2"};
+// The name of the sponge in the hand, or null when the hand holds none.
+const char* SpongeInHand(const InventoryController* bag);
+// The material colour of the first renderer on `go` or below it; white without one.
+Color IconColor(GameObject* go);
+
 class SpongSaver : public Behaviour {
 public:
     Ref<Renderer> rendererS;
@@ -24,6 +31,9 @@ public:
     InventoryItem* inventoryItem = nullptr;
     Color spongeColor = Color::white;
     bool isWet = false;
+
+    // The saver of a sponge's bag entry: on the first child of the entry's object.
+    static SpongSaver* Of(const InventoryItem* entry);
 
     void Start() override;
     void SetSpong(InventoryItem* item, Color color);

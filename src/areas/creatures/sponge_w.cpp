@@ -50,8 +50,7 @@ void SpongeW::Pickup() {
     // The scene's own sponge of that name is the one in the bag now.
     bool has = false;
     InventoryItem* entry = invController->GetItemProperties(inventoryItemName, has);
-    Transform* holder = entry && entry->itemSceneObject ? entry->itemSceneObject->transform() : nullptr;
-    SpongSaver* saver = holder && holder->childCount() > 0 ? holder->GetChild(0)->gameObject()->GetComponent<SpongSaver>() : nullptr;
+    SpongSaver* saver = SpongSaver::Of(entry);
     if (saver && saver->spongeScript)
         saver->spongeScript->inInventory = true;
     else
