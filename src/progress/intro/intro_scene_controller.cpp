@@ -208,8 +208,13 @@ Routine IntroSceneController::ChangeParticleColors() {
     second->GetParticles(b);
     // No live particle in the first system: nothing to colour (the second copies the first).
     if (a.empty()) co_return;
+    // Written back at once: the blend below reads the particles afresh each frame.
     a[0].remainingLifetime = 4.0f;
-    if (!b.empty()) b[0].remainingLifetime = 4.0f;
+    first->SetParticles(a, 1);
+    if (!b.empty()) {
+        b[0].remainingLifetime = 4.0f;
+        second->SetParticles(b, 1);
+    }
     Random& random = Random::Engine();
     Color colors[3];
     for (Color& c : colors) {

@@ -10,6 +10,7 @@
 #include "platform/headset.h"
 #include "platform/physics.h"
 #include "platform/preferences.h"
+#include "platform/random.h"
 #include "platform/render.h"
 #include "platform/render_settings.h"
 #include "platform/save_file.h"
@@ -286,12 +287,66 @@ TEST_F(IntroTest, CreditsIgnoreASecondChangeWithinTheirTimeAndEndHidden) {
     EXPECT_FALSE(intro->changingCreditState);
 }
 
+TEST_F(IntroTest, ThePortalsFirstParticleBlendsThroughThreeColoursASecondEachAndTheOtherFollows) {
+    BuildIntro(GameVersion::Chapter1);
+    ParticleSystem* first = intro->portalParticles[0].get();
+    ParticleSystem* second = intro->portalParticles[1].get();
+    for (ParticleSystem* system : {first, second}) {
+        system->startColor = Color{1.0f, 0.0f, 0.0f, 1.0f};
+        system->Play();
+        system->Emit(1);
+    }
+    const Color red{1.0f, 0.0f, 0.0f, 1.0f}, c1{0.2f, 0.4f, 0.6f, 1.0f}, c2{0.8f, 0.1f, 0.3f, 1.0f},
+        c3{0.5f, 0.5f, 0.5f, 1.0f};
+    Random::Engine().ClearScript();
+    Random::Engine().Script({0.2f, 0.4f, 0.6f, 0.8f, 0.1f, 0.3f, 0.5f, 0.5f, 0.5f});
+    intro->StartCoroutine(intro->ChangeParticleColors());
+    EXPECT_FALSE(first->isEmitting());
+    EXPECT_FALSE(second->isEmitting());
+
+    const auto particle = [](ParticleSystem* system) {
+        std::vector<Particle> live;
+        system->GetParticles(live);
+        return live.empty() ? Particle{} : live[0];
+    };
+    EXPECT_NEAR(particle(first).remainingLifetime, 4.0f, 0.001f);
+    const auto expectNear = [](const Color& got, const Color& want) {
+        EXPECT_NEAR(got.r, want.r, 0.03f);
+        EXPECT_NEAR(got.g, want.g, 0.03f);
+        EXPECT_NEAR(got.b, want.b, 0.03f);
+    };
+    // Halfway through each one-second phase, and the last colour at the end.
+    struct Step {
+        float run;
+        Color want;
+    };
+    const Step steps[] = {{0.5f, Color::Lerp(red, c1, 0.5f)},
+                          {1.0f, Color::Lerp(c1, c2, 0.5f)},
+                          {1.0f, Color::Lerp(c2, c3, 0.5f)},
+                          {0.6f, c3}};
+    float at = 0.0f;
+    for (const Step& step : steps) {
+        Run(step.run);
+        at += step.run;
+        SCOPED_TRACE("at " + std::to_string(at) + " s");
+        expectNear(particle(first).startColor, step.want);
+        expectNear(particle(second).startColor, particle(first).startColor);
+    }
+    // The particles were given 4 s: still alive after the 3 s blend, gone after 4 s.
+    EXPECT_EQ(first->particleCount(), 1);
+    Run(1.0f);
+    EXPECT_EQ(first->particleCount(), 0);
+}
+
 // ---- the tutorial ----
 
 class TutorialTest : public IntroTest {
 protected:
-    void BuildTutorial() {
+    // `draws` are queued on the engine's generator just before the face starts.
+    void BuildTutorial(std::initializer_list<float> draws = {}) {
         BuildIntro(GameVersion::Chapter1);
+        Random::Engine().ClearScript();
+        Random::Engine().Script(draws);
         GameObject* faceObject = GameObject::Create("Face");
         faceObject->transform()->SetPosition(Vector3(0.0f, 0.0f, 5.0f));
         faceObject->AddComponent<BoxCollider>();
@@ -378,6 +433,43 @@ TEST_F(TutorialTest, FaceStartsOpenOnceTheTutorialIsFinished) {
     trigger->text->SetActive(false);
     trigger->OnTriggerEnter(GameObject::Find("Player")->GetComponent<Collider>());
     EXPECT_FALSE(trigger->text->activeSelf());
+}
+
+TEST_F(TutorialTest, UsingTheKeyStartsTheMutteringOverAndItsClipFadesOutTheMutteringFirst) {
+    // Generator draws in order: the slight-open wait (11 s), the first idle
+    // wait (2 s), the muttering (the first), the pause after it (7.99 s:
+    // the old loop's next check would come at 10 s); then at the key the
+    // slight-close wait (11 s), the restarted loop's first wait (2 s) and
+    // its muttering (the second).
+    BuildTutorial({0.99f, 0.0f, 0.0f, 0.99f, 0.99f, 0.99f, 0.0f, 0.99f});
+    face->faceSounds[0] = std::make_shared<AudioClip>(AudioClip{"Accepted", 1.0f});
+    Run(2.1f);
+    ASSERT_TRUE(face->aud->isPlaying());
+    EXPECT_EQ(face->aud->clip->name, "Mutter1");
+
+    // The key used while the muttering still plays: it fades out over 0.1 s
+    // and the accepted clip follows at full volume.
+    bag->AddItem("Key", false);
+    Select("Key");
+    face->Interact();
+    Frame();
+    EXPECT_EQ(face->aud->clip->name, "Mutter1");
+    EXPECT_NEAR(face->aud->volume, 0.8f, 0.05f);
+    Frame();
+    EXPECT_NEAR(face->aud->volume, 0.6f, 0.05f);
+    Run(0.1f);
+    EXPECT_EQ(face->aud->clip->name, "Accepted");
+    EXPECT_EQ(face->aud->volume, 1.0f);
+    EXPECT_TRUE(face->aud->isPlaying());
+
+    // The restarted loop checks 2 s after the key: the accepted clip (1 s)
+    // has ended by then, so the second muttering plays, long before the old
+    // loop's check.
+    Run(1.75f);
+    EXPECT_EQ(face->aud->clip->name, "Accepted");
+    Run(0.2f);
+    EXPECT_EQ(face->aud->clip->name, "Mutter2");
+    EXPECT_TRUE(face->aud->isPlaying());
 }
 
 TEST_F(TutorialTest, FewerThanThreeFaceSoundsMutterNothing) {

@@ -137,9 +137,11 @@ TEST_F(QuestbookMapTest, ItemIconsComeHalfASecondInAndGoWithTheItem) {
     EXPECT_TRUE(map->items.empty());
 }
 
-TEST_F(QuestbookMapTest, MapPieceWithinReachFliesIntoTheBookAndStaysFoundAfterReload) {
+TEST_F(QuestbookMapTest, MapPieceWithinReachFliesIntoTheBookAndStaysFoundAfterReloadWithItsFarCopy) {
     MapPieceW* pickup = nullptr;
     GameObject* piece = nullptr;
+    GameObject* far = nullptr;  // the far copy's holder
+    GameObject* copy = nullptr;
     auto build = [&] {
         piece = GameObject::Create("NorthPiece", book->transform());
         piece->SetActive(false);
@@ -156,8 +158,14 @@ TEST_F(QuestbookMapTest, MapPieceWithinReachFliesIntoTheBookAndStaysFoundAfterRe
         auto* bookBox = book->AddComponent<BoxCollider>();
         pickup->questbookCollider = bookBox;
         go->AddComponent<KeldSavedItem>()->objectsToSave = {{"pickedUp", "System.Boolean", "False", "MapPieceW"}};
+        far = GameObject::Create("ScrapFar");
+        far->AddComponent<BoxCollider>();
+        copy = GameObject::Create("Copy", far->transform());
+        copy->AddComponent<MapPieceLODController>()->script = pickup;
     };
     Level(0, build);
+    EXPECT_TRUE(far->activeSelf()) << "a piece not found keeps its far copy";
+    EXPECT_TRUE(far->GetComponent<Collider>()->enabled());
     // Beyond reach: nothing.
     pickup->transform()->SetPosition(Vector3(0.0f, 0.0f, 10.01f));
     pickup->pointerEnter = true;
@@ -174,12 +182,22 @@ TEST_F(QuestbookMapTest, MapPieceWithinReachFliesIntoTheBookAndStaysFoundAfterRe
     EXPECT_TRUE(pickup->transform()->parent()->gameObject()->activeSelf()) << "still in flight";
     Run(2.0f);
     EXPECT_FALSE(GameObject::Find("MapScrap"));
+    // The far copy follows when it is next enabled (its level of detail switching in).
+    EXPECT_TRUE(far->activeSelf());
+    piece->SetActive(false);
+    copy->SetActive(false);
+    copy->SetActive(true);
+    EXPECT_FALSE(far->activeSelf());
+    EXPECT_FALSE(far->GetComponent<Collider>()->enabled());
+    EXPECT_TRUE(piece->activeSelf()) << "the copy reveals the piece too";
 
     manager->Save();
     Level(0, build);
     EXPECT_TRUE(pickup->pickedUp);
     EXPECT_TRUE(piece->activeSelf());
     EXPECT_FALSE(pickup->transform()->parent()->gameObject()->activeSelf());
+    EXPECT_FALSE(far->activeSelf()) << "and from the start after a load";
+    EXPECT_FALSE(far->GetComponent<Collider>()->enabled());
 }
 
 class QuestbookTest : public test::EngineTest {
