@@ -36,20 +36,21 @@ TEST_F(DiceWalkthroughTest, TheBoardIsWonOverTheExitAndALaterStartShowsItWon) {
         "Dice board: throw a wall die",
         "Lava on tile 3,1",
         "Lava on tile 3,4",
-        // Jumps at roll distance; an impossible roll spreads lava.
-        "Message \"You rolled number 3\"",
-        "Dice board offers 2,4; 5,1",
+        // An impossible roll spreads lava; then jumps at roll distance.
         "Message \"You rolled number 5\"",
         "Message \"Impossible roll, one step closer to death\"",
-        // The power tile, and the power question a later 3 asks.
-        "Dice board offers 0,4; 2,2; 4,4",
-        "Message \"<color=orange>Now you can convert a 3 to a 1</color>\"",
-        "Message \"Do you want to convert your 3 roll to a 1?\"",
+        "Lava on tile 0,2",
+        "Message \"You rolled number 3\"",
+        "Dice board offers 2,4; 5,1",
+        // The power tile, and the power question a later 0 asks.
+        "Dice board offers 1,4; 2,3; 2,5; 3,4 (lava)",
+        "Message \"<color=orange>Now you can convert a 0 to a 1</color>\"",
+        "Message \"Do you want to convert your 0 roll to a 1?\"",
         "Message \"You rolled number 1\"",
-        "Dice board offers 3,4 (lava); 4,3; 4,5 (lava); 5,4",
-        // From 3,2 a 4 reaches the exit alone.
-        "Message \"You rolled number 4\"",
-        "Dice board offers the exit",
+        "Dice board offers 0,2 (lava); 0,4; 1,3",
+        // From 3,3 a 3 reaches the exit beside two tiles.
+        "Message \"You rolled number 3\"",
+        "Dice board offers 0,3; 3,0; the exit",
         "Fade out 0.5s",
         "Trigger GameComplete",
         "Sign 'Sign' reads \"Success\"",
@@ -58,6 +59,12 @@ TEST_F(DiceWalkthroughTest, TheBoardIsWonOverTheExitAndALaterStartShowsItWon) {
     });
     EXPECT_EQ(p.Count("Message \"Impossible roll"), p.Count("Lava on tile") - 2);
     EXPECT_EQ(p.Count("Player died"), 0);
+    // The exit jump took back the tiles offered beside the exit: nothing is
+    // offered after it.
+    const int exit = p.Find("Dice board offers 0,3; 3,0; the exit");
+    ASSERT_GE(exit, 0);
+    for (std::size_t i = static_cast<std::size_t>(exit) + 1; i < p.lines.size(); ++i)
+        EXPECT_NE(p.Text(i).rfind("Dice board offers", 0), 0u) << p.lines[i];
     ASSERT_TRUE(fs::exists(data() / "Tolvanir.txt"));
 
     // The level started again from its save: the sign reads the win, the
@@ -85,9 +92,8 @@ TEST_F(DiceWalkthroughTest, AJumpIntoTheLavaKillsAndTheLevelStartsOverUnchalleng
         "Trigger GameStarted",
         "Dice board offers 2,1",
         "Dice board: throw a wall die",
-        "Message \"Do you want to convert your 3 roll to a 1?\"",
         "Message \"You rolled number 1\"",
-        "Dice board offers 3,4 (lava); 4,3; 4,5 (lava); 5,4",
+        "Dice board offers 1,4; 2,3; 2,5; 3,4 (lava)",
         "Message \"Do you want to move there?\"",
         "Prompt answered: yes",
         "Player died: You Stepped in Lava!",

@@ -9,6 +9,7 @@
 #include "frame/fps_counter.h"
 #include "frame/game_controller_fixture.h"
 #include "frame/lowest_quality_at_start.h"
+#include "frame/render_scale_target.h"
 #include "platform/headset.h"
 #include "platform/preferences.h"
 
@@ -201,6 +202,59 @@ TEST_F(QualityTest, LowestQualityAtStartGivesEachLevelItsDetailLimit) {
     EXPECT_EQ(QualitySettings::maximumLODLevelOf(2), 0);
     EXPECT_EQ(QualitySettings::maximumLODLevelOf(1), 1);
     EXPECT_EQ(QualitySettings::maximumLODLevelOf(0), 2);
+}
+
+TEST_F(QualityTest, CancelQualityChangeClosesThePanelAndRemovesTheReadoutLeavingTheQuality) {
+    QualitySettings::SetQualityLevel(1, true);
+    XRSettings::eyeTextureResolutionScale = 0.9f;
+    auto* panel = GameObject::Create("AskPanel");
+    auto* obj = GameObject::Create("Readout");
+    auto* counter = obj->AddComponent<FPSCounter>();
+    counter->askChangeQualityPanel = panel;
+    Frame();
+    const Ref<FPSCounter> kept(counter);
+    counter->CancelQualityChange();
+    Run(1.0f);
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_FALSE(kept);  // the readout and its measuring are gone
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 1);
+    EXPECT_FLOAT_EQ(XRSettings::eyeTextureResolutionScale, 0.9f);
+}
+
+TEST_F(QualityTest, RenderScaleTargetStepsByATenthPerPressWithinItsBounds) {
+    LoadRig("Quarnel");
+    GameObject::Create("Tuner")->AddComponent<RenderScaleTarget>();
+    Frame();  // the hub applies its device row first
+    messages.clear();
+    const int id = GameController::OnMessageShown.AddListener([this](const std::string& m) { messages.push_back(m); });
+    struct Case {
+        float from;
+        HeadsetButton button;
+        float to;
+        bool shown;
+    };
+    const Case cases[] = {
+        {0.5f, HeadsetButton::PadUp, 0.6f, true},
+        {0.5f, HeadsetButton::PadDown, 0.4f, true},
+        {1.0f, HeadsetButton::PadUp, 1.0f, false},    // at the top
+        {0.1f, HeadsetButton::PadDown, 0.1f, false},  // at the bottom
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + (c.button == HeadsetButton::PadUp ? " up" : " down"));
+        messages.clear();
+        XRSettings::eyeTextureResolutionScale = c.from;
+        Headset::Script().Press(c.button);
+        Frame();
+        Frame();  // held: one step per press
+        Headset::Script().Release(c.button);
+        Frame();
+        EXPECT_NEAR(XRSettings::eyeTextureResolutionScale, c.to, 1e-6f);
+        ASSERT_EQ(messages.size(), c.shown ? 1u : 0u);
+        if (c.shown) {
+            EXPECT_EQ(messages[0].rfind("Changed to ", 0), 0u) << messages[0];
+        }
+    }
+    GameController::OnMessageShown.RemoveListener(id);
 }
 
 }  // namespace

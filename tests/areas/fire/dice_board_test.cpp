@@ -13,6 +13,8 @@
 #include "areas/fire/wall_die.h"
 #include "frame/choices.h"
 #include "frame/game_controller_fixture.h"
+#include "platform/animator.h"
+#include "platform/render.h"
 #include "platform/random.h"
 
 namespace keld {
@@ -47,6 +49,7 @@ protected:
                 if ((x == 1 || x == 4) && (y == 1 || y == 4)) {
                     auto* power = GameObject::Create("PowerTile", t->transform());
                     power->AddComponent<AudioSource>();
+                    power->AddComponent<Animation>()->clips = {AnimationClipInfo{.name = "PowerTileCylinder", .length = 4.0f}};
                     GameObject::Create("Cylinder", power->transform())->AddComponent<MeshRenderer>();
                 }
                 t->AddComponent<Tile>();
@@ -403,6 +406,138 @@ TEST_F(DiceBoardTest, PiecesIgnoreClicksWithoutTheControllerOrOnAWonBoard) {
     DestroyImmediate(rules->gameObject());
     EXPECT_EQ(Rules::instance.get(), nullptr);
     Frame();
+}
+
+TEST_F(DiceBoardTest, PowerObjectGrowsThenIdlesFromARandomPointUntilSpent) {
+    rules->InitializeTiles();
+    Tile* tile = At(1, 1);
+    Transform* power = tile->powerObject.get();
+    ASSERT_NE(power, nullptr);
+    AnimationState* state = tile->powerAnim->GetState("PowerTileCylinder");
+    ASSERT_NE(state, nullptr);
+    // The growth takes a / 10 s with a from 5 to 10 (here 5); the idle starts
+    // 2 s into its first 4 s, then plays at speeds from 0.6 to 1.1.
+    power->localScale = Vector3(0.0f);
+    Random::Engine().Script({0.0f, 0.5f, 0.2f});
+    tile->ActivatePowerTile();
+    Run(0.2f);
+    EXPECT_GT(power->localScale.y, 0.0f);
+    EXPECT_LT(power->localScale.y, 0.5f);
+    EXPECT_FALSE(state->playing);
+    Run(0.35f);
+    EXPECT_NEAR(power->localScale.x, 0.25f, 1e-4f);
+    EXPECT_NEAR(power->localScale.y, 0.5f, 1e-4f);
+    EXPECT_TRUE(state->playing);
+    EXPECT_NEAR(state->time, 2.0f, 0.1f);
+    EXPECT_FLOAT_EQ(state->speed, 1.0f);
+    Run(2.0f);
+    EXPECT_FLOAT_EQ(state->speed, 0.7f);
+
+    // Spent: the visual goes at once, the object after the clip's length,
+    // and the idle loop no longer sets the speed.
+    auto clip = std::make_shared<AudioClip>(AudioClip{.name = "Spent", .length = 1.0f});
+    tile->SteppedOnPowerTile(clip);
+    EXPECT_FALSE(power->GetChild(0)->gameObject()->GetComponent<Renderer>()->enabled);
+    EXPECT_EQ(tile->powerObject.get(), nullptr);
+    EXPECT_EQ(tile->aud->clip, clip);
+    EXPECT_TRUE(power->gameObject()->activeSelf());
+    state->speed = 5.0f;
+    Run(1.1f);
+    EXPECT_FALSE(power->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(state->speed, 5.0f);
+}
+
+TEST_F(DiceBoardTest, BoardRisesWithItsDustAndTheWholeBoardSinksAtTheWin) {
+    Transform* board = rules->transform();
+    auto* raiseDust = GameObject::Create("RaiseDust", board);
+    auto* entryDust = GameObject::Create("EntryDust", board);
+    raiseDust->SetActive(false);
+    entryDust->SetActive(false);
+    rules->raiseDustParticles = raiseDust;
+    rules->entryDustParticles = entryDust;
+    rules->raiseClip = std::make_shared<AudioClip>(AudioClip{.name = "Rumble", .length = 8.0f});
+    for (const char* name : {"RumbleLeft", "RumbleRight", "RumbleBack"})
+        rules->boardAud.push_back(GameObject::Create(name, board)->AddComponent<AudioSource>());
+    rules->boardDice->SetActive(false);
+    rules->boardDice->transform()->SetPosition(Vector3(1.0f, -6.0f, 2.0f));
+    auto* wallDie = rules->boardDice->GetComponentsInChildren<WallDie>(true).front();
+    const Vector3 diePose = wallDie->transform()->localPosition;
+
+    rules->dieOfGlory->GetComponent<DieOfGlory>()->Interact();
+    prompt->ChoiceSelected(true);
+    Run(1.1f);  // the Die of Glory's shake, then the raise
+    EXPECT_TRUE(rules->boardDice->activeSelf());
+    EXPECT_TRUE(raiseDust->activeSelf());
+    for (const Ref<AudioSource>& source : rules->boardAud) {
+        EXPECT_TRUE(source->isPlaying());
+        EXPECT_EQ(source->clip, rules->raiseClip);
+        EXPECT_GE(source->pitch, 0.95f);
+        EXPECT_LE(source->pitch, 1.05f);
+    }
+    EXPECT_NE(wallDie->transform()->localPosition, diePose);  // shaking, quietly
+    EXPECT_FALSE(rules->canRollDice);
+    Run(8.0f);
+    EXPECT_NEAR(rules->boardDice->transform()->position().y, 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(rules->boardDice->transform()->position().x, 1.0f);
+    EXPECT_EQ(wallDie->transform()->localPosition, diePose);
+    EXPECT_EQ(rules->rolledNumber, 0);  // no throw came of the shakes
+    EXPECT_TRUE(raiseDust->activeSelf());
+    Run(1.0f);
+    EXPECT_FALSE(raiseDust->activeSelf());
+    EXPECT_GE(rules->rolledNumber, 1);  // the entry roll
+    EXPECT_LE(rules->rolledNumber, 5);
+    Run(1.1f);
+    EXPECT_GT(At(4, 4)->powerObject->localScale.y, 0.0f);  // the power objects grow
+
+    // The win lowers the controller's own object with everything on it; the
+    // dust stays where it is until the end.
+    const Vector3 dustAt = raiseDust->transform()->position();
+    rules->GameComplete();
+    EXPECT_TRUE(raiseDust->activeSelf());
+    EXPECT_TRUE(entryDust->activeSelf());
+    EXPECT_EQ(raiseDust->transform()->parent(), nullptr);
+    Run(4.0f);
+    const float halfway = board->position().y;
+    EXPECT_LT(halfway, 0.0f);
+    EXPECT_GT(halfway, -11.0f);
+    EXPECT_EQ(raiseDust->transform()->position(), dustAt);
+    Run(4.2f);
+    EXPECT_NEAR(board->position().y, -11.0f, 1e-3f);
+    EXPECT_TRUE(rules->gameObject()->activeSelf());
+    Run(0.4f);
+    EXPECT_FALSE(rules->gameObject()->activeSelf());
+    EXPECT_EQ(raiseDust->transform()->parent(), board);
+    EXPECT_EQ(entryDust->transform()->parent(), board);
+    EXPECT_TRUE(rules->finishedGame);
+}
+
+TEST_F(DiceBoardTest, ResetLODShrinksTheSpheresOneByOneAndGrowsThemBack) {
+    Run(2.0f);
+    auto radii = [this] {
+        std::vector<float> r;
+        for (const Ref<SphereCollider>& sphere : Hub()->LODColliders) r.push_back(sphere->radius);
+        return r;
+    };
+    const std::vector<float> full = radii();
+    ASSERT_EQ(full, (std::vector<float>{10.0f, 20.0f, 30.0f}));
+    rules->exitWaypoint->StartCoroutine(rules->exitWaypoint->ResetLOD());
+    // Each step one frame apart: sphere 2, 1, 0 shrink, then 2, 1, 0 grow back.
+    std::vector<std::vector<float>> seen{full};
+    for (int i = 0; i < 12; ++i) {
+        Frame();
+        if (radii() != seen.back()) seen.push_back(radii());
+    }
+    const std::vector<std::vector<float>> expected = {
+        {10.0f, 20.0f, 30.0f}, {10.0f, 20.0f, 0.3f}, {10.0f, 0.2f, 0.3f}, {0.1f, 0.2f, 0.3f},
+        {0.1f, 0.2f, 30.0f},   {0.1f, 20.0f, 30.0f}, {10.0f, 20.0f, 30.0f},
+    };
+    EXPECT_EQ(seen, expected);
+
+    // Without the hub's three spheres nothing is touched.
+    Hub()->LODRadiuses.pop_back();
+    rules->exitWaypoint->StartCoroutine(rules->exitWaypoint->ResetLOD());
+    Run(0.2f);
+    EXPECT_EQ(radii(), full);
 }
 
 }  // namespace
