@@ -47,8 +47,11 @@ protected:
         EngineTest::SetUp();
     }
 
-    // Registers the scene with the area that `area` builds and loads it.
+    // Registers the scene with the area that `area` builds and loads it as a
+    // new game: saves of an earlier load are gone.
     void Load(std::function<void()> area) {
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir))
+            if (entry.path().extension() == ".txt") std::filesystem::remove(entry.path());
         area_ = std::move(area);
         engine->AddScene("Tolvanir", [this] { Build(); });
         Reload();
