@@ -57,19 +57,10 @@ namespace {
 
 constexpr double kSearchInterval = 1.0;
 
-template <class T> std::function<std::vector<Component*>()> All() {
-    return [] {
-        std::vector<Component*> out;
-        for (T* t : FindObjectsOfType<T>()) out.push_back(t);
-        return out;
-    };
-}
-
-template <class T, class F> std::function<std::string(Component*)> State(F f) {
-    return [f](Component* c) { return f(*static_cast<T*>(c)); };
-}
-
-std::string Q(const Component& c) { return "'" + c.gameObject()->name + "'"; }
+using watch::All;
+using watch::Once;
+using watch::Q;
+using watch::State;
 
 std::string Number(float v) {
     char buf[32];
@@ -90,7 +81,6 @@ std::string GateName(const Component& c) {
     return "Gate " + std::to_string(c.transform()->GetSiblingIndex() + 1);
 }
 
-std::string Once(bool happened, std::string text) { return happened ? std::move(text) : std::string(); }
 
 std::string Joined(const std::vector<std::string>& names) {
     std::string out;
@@ -385,7 +375,10 @@ std::vector<SceneryWatch::Rule> MakeRules() {
 
 }  // namespace
 
-SceneryWatch::SceneryWatch() : rules_(MakeRules()) {}
+SceneryWatch::SceneryWatch() : rules_(MakeRules()) {
+    std::vector<Rule> story = StoryRules();
+    rules_.insert(rules_.end(), story.begin(), story.end());
+}
 
 void SceneryWatch::Reset() {
     entries_.clear();
@@ -403,7 +396,7 @@ void SceneryWatch::Find() {
     for (const Rule& rule : rules_)
         for (Component* c : rule.find()) {
             // One entry per rule and component: the rule's place keeps them apart.
-            const std::uint64_t key = c->GetInstanceID() * 64 + static_cast<std::uint64_t>(&rule - rules_.data());
+            const std::uint64_t key = c->GetInstanceID() * 256 + static_cast<std::uint64_t>(&rule - rules_.data());
             if (entries_.count(key)) continue;
             entries_[key] = Entry{Ref<Component>(c), &rule, c->gameObject()->name, {}, {}, false};
         }

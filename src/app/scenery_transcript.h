@@ -65,4 +65,31 @@ private:
     std::uint64_t structureSeen_ = 0, activationSeen_ = 0;
 };
 
+// Building blocks of rules.
+namespace watch {
+
+// Every live component of type T on an active object.
+template <class T> std::function<std::vector<Component*>()> All() {
+    return [] {
+        std::vector<Component*> out;
+        for (T* t : FindObjectsOfType<T>()) out.push_back(t);
+        return out;
+    };
+}
+
+// A state text read from a T.
+template <class T, class F> std::function<std::string(Component*)> State(F f) {
+    return [f](Component* c) { return f(*static_cast<T*>(c)); };
+}
+
+// The component's object name in quotes.
+inline std::string Q(const Component& c) { return "'" + c.gameObject()->name + "'"; }
+
+inline std::string Once(bool happened, std::string text) { return happened ? std::move(text) : std::string(); }
+
+}  // namespace watch
+
+// The lines of the story props, fast-travel walls and watching creatures.
+std::vector<SceneryWatch::Rule> StoryRules();
+
 }  // namespace keld::app

@@ -138,6 +138,7 @@ void Transcript::ListenToAnnouncements() {
     if (announcements_) return;
     announcements_ = true;
     fadeStarted_ = VRCameraFade::OnFadeStarted.AddListener([this](VRCameraFade*, bool fadeIn, float duration) {
+        if (!fadeIn && Engine::HasCurrent()) fadeOutAt_ = Engine::Current().time();
         Say(std::string(fadeIn ? "Fade in " : "Fade out ") + FloatToText(duration) + "s");
     });
     fadeComplete_ = VRCameraFade::OnFadeComplete.AddListener(
@@ -280,11 +281,16 @@ void Transcript::PollBag(bool justLoaded) {
 }
 
 void Transcript::SayMove(bool started) {
-    const std::string kind = PlayerPrefs::GetString("teleport") == "true" ? "Jump" : "Glide";
     if (started) {
-        Say(kind + " started");
+        // A jump fades out as it starts; one forced on a glider (a fast-travel
+        // wall's) has set the preference back by the time it is seen.
+        const bool jump = PlayerPrefs::GetString("teleport") == "true" ||
+                          (Engine::HasCurrent() && fadeOutAt_ == Engine::Current().time());
+        moveKind_ = jump ? "Jump" : "Glide";
+        Say(moveKind_ + " started");
         return;
     }
+    const std::string& kind = moveKind_;
     // The move ends with the rig on the waypoint's own place for it.
     GameObject* rig = GameObject::FindWithTag("Player");
     const VRWaypoint1* at = nullptr;

@@ -126,6 +126,9 @@ private:
     int fadeStarted_ = 0, fadeComplete_ = 0, messageShown_ = 0, messageCleared_ = 0;
     bool announcements_ = false, saves_ = false;
     bool messageUp_ = false;  // a message is shown and not cleared yet
+    // Game time of the last fade out begun, and what the move under way is called.
+    double fadeOutAt_ = -1.0;
+    std::string moveKind_ = "Glide";
     std::vector<std::string> savedFiles_;  // since the last poll, first commit first
 
     bool polled_ = false;
