@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_F(QuestBookDemoTest, TheBookOpensOnItsQuestsAndMapAndAReloadShowsTheSame) {
-    const std::string page = "Book lists: Talk to Ayla by the start, Pick up the piece of wood (done)";
+    const std::string page = "Book lists: Talk to Ayla by the start, Bring Dirazed the Orb of Duvevuz, Pick up the piece of wood (done)";
     // The player stands at the start; the map piece found is filled in, the
     // wood's icon went into the bag with it, the bottle and the orb still lie out.
     const std::string map =

@@ -43,7 +43,7 @@ TEST_F(OpeningDemoTest, FirstStartPlaysTheVideoAndTheTutorialIntoTheFirstLevelAn
                                    "Trigger MouthOpened",
                                    "Scene 'Quarnel' loaded",
                                    "Quest book opened",
-                                   "Book lists: Pick up the piece of wood, Talk to Ayla by the start",
+                                   "Book lists: Pick up the piece of wood, Talk to Ayla by the start, Bring Dirazed the Orb of Duvevuz",
                                    "Quest book closed",
                                    "Saved Quarnel.txt",
                                });

@@ -213,7 +213,7 @@ TEST_F(DemoWorldTest, ASecondStartComesBackFromTheSaveWithEverythingAsItWasLeft)
 
     QuestManager* quests = QuestManager::instance.get();
     ASSERT_NE(quests, nullptr);
-    EXPECT_EQ(quests->completedQuests, (std::vector<bool>{true, true, true, true, false}));  // Ayla not met
+    EXPECT_EQ(quests->completedQuests, (std::vector<bool>{true, true, true, true, false, false}));  // Ayla and Dirazed not met
     EXPECT_EQ(quests->calledTriggers, (std::vector<std::string>{"FountainClicked", "ChestOpened"}));
 }
 
@@ -235,7 +235,7 @@ TEST_F(DemoWorldTest, AnOlderSaveSkipsTheQuestBookAndHasItsQuestsRebuilt) {
     ASSERT_NE(quests, nullptr);
     EXPECT_TRUE(quests->checkQuestsFromOldSave);
     EXPECT_TRUE(quests->calledTriggers.empty());
-    EXPECT_EQ(quests->completedQuests, (std::vector<bool>{false, false, false, false, false}));
+    EXPECT_EQ(quests->completedQuests, (std::vector<bool>{false, false, false, false, false, false}));
 }
 
 // Pieces of a walk through the demo world, for plays that leave the bundled walkthrough.
