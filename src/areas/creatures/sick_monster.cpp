@@ -52,18 +52,7 @@ void SickMonster::OnEnable() {
 void SickMonster::OnDisable() { KeldSaveManager::OnKeldLoaded.Remove(this, &SickMonster::OnLoaded); }
 
 void SickMonster::Update() {
-    if (!debugFire || Time::time() - lastThrowTime <= 0.25f) return;
-    lastThrowTime = Time::time();
-    Transform* area = bag_ ? bag_->GetSelectedItemAreaTranform() : nullptr;
-    if (!area || !spongTarget) return;
-    ThrowOffering t;
-    t.poolKey = "SpongeThrow";
-    t.start = area->position();
-    t.rotation = area->rotation();
-    t.target = spongTarget->position();
-    t.lateralSpeed = lateralSpeed;
-    t.arcHeight = arcHeight;
-    t.Throw();
+    ThrowOffering::TestThrow(debugFire, lastThrowTime, bag_.get(), "SpongeThrow", spongTarget.get(), lateralSpeed, arcHeight);
 }
 
 void SickMonster::Interact() {

@@ -33,7 +33,9 @@ SpongSaver* SpongSaver::Of(const InventoryItem* entry) {
     return holder && holder->childCount() > 0 ? holder->GetChild(0)->gameObject()->GetComponent<SpongSaver>() : nullptr;
 }
 
-void SpongSaver::Start() {
+void SpongSaver::Start() { ApplySavedFields(); }
+
+void SpongSaver::ApplySavedFields() {
     // 1. The bag and this sponge's entry, named by the icon.
     inventoryScript = FindObjectOfType<InventoryController>();
     Transform* icon = Icon(transform());

@@ -6,6 +6,7 @@
 #include "platform/mathf.h"
 #include "platform/render.h"
 #include "platform/scene_object.h"
+#include "progress/save/keld_save_manager.h"
 
 namespace keld {
 
@@ -20,7 +21,7 @@ const char* SpongeInHand(const InventoryController* bag);
 // The material colour of the first renderer on `go` or below it; white without one.
 Color IconColor(GameObject* go);
 
-class SpongSaver : public Behaviour {
+class SpongSaver : public Behaviour, public AppliesSavedFields {
 public:
     Ref<Renderer> rendererS;
     std::string colorHex;
@@ -36,6 +37,8 @@ public:
     static SpongSaver* Of(const InventoryItem* entry);
 
     void Start() override;
+    // The saved state shows at once after a load, though the bag is closed.
+    void ApplySavedFields() override;
     void SetSpong(InventoryItem* item, Color color);
     void ResetSpong(InventoryItem* item, Color color);
     void setColorAnDesc();

@@ -57,13 +57,7 @@ void SpongeW::Pickup() {
         Warn(*this, "no SpongSaver with its world sponge for \"" + inventoryItemName + "\"");
 }
 
-void SpongeW::EndOfMoveToPlayerInventory() {
-    if (Collider* c = GetComponent<Collider>()) c->SetEnabled(true);
-    if (Transform* parent = transform()->parent())
-        parent->gameObject()->SetActive(false);
-    else
-        Destroy(gameObject());
-}
+void SpongeW::EndOfMoveToPlayerInventory() { PutAwayHolderOrCopy(); }
 
 KELD_REGISTER(SpongeW, WorldItem)
     .Field("invController", &SpongeW::invController)

@@ -3,7 +3,9 @@
 #include "areas/creatures/ballistic_trajectory.h"
 #include "areas/creatures/thrown_object.h"
 #include "platform/log.h"
+#include "platform/engine.h"
 #include "platform/pool.h"
+#include "progress/inventory/inventory_controller.h"
 
 namespace keld {
 
@@ -44,6 +46,22 @@ float ThrowOffering::Throw(GameObject** thrown) const {
     Log(std::to_string(gravity));
     flight->Throw(fireVelocity, gravity, time);
     return time;
+}
+
+void ThrowOffering::TestThrow(bool debugFire, float& lastThrowTime, InventoryController* bag, const std::string& poolKey,
+                              Transform* target, float lateralSpeed, float arcHeight) {
+    if (!debugFire || Time::time() - lastThrowTime <= 0.25f) return;
+    lastThrowTime = Time::time();
+    Transform* area = bag ? bag->GetSelectedItemAreaTranform() : nullptr;
+    if (!area || !target) return;
+    ThrowOffering t;
+    t.poolKey = poolKey;
+    t.start = area->position();
+    t.rotation = area->rotation();
+    t.target = target->position();
+    t.lateralSpeed = lateralSpeed;
+    t.arcHeight = arcHeight;
+    t.Throw();
 }
 
 }  // namespace keld

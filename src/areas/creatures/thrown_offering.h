@@ -10,6 +10,8 @@
 
 namespace keld {
 
+class InventoryController;
+
 struct ThrowOffering {
     std::string poolKey;
     Vector3 start{0.0f};
@@ -24,6 +26,12 @@ struct ThrowOffering {
     // arc reaches the target; a prop that cannot fly goes straight back to
     // its pool, so none is ever left lying about. `thrown` receives the prop.
     float Throw(GameObject** thrown = nullptr) const;
+
+    // The throwers' development aid: while `debugFire` is set, the prop of
+    // `poolKey` flies from the hand's area, in its rotation, to `target`
+    // every quarter second, with no reaction.
+    static void TestThrow(bool debugFire, float& lastThrowTime, InventoryController* bag, const std::string& poolKey,
+                          Transform* target, float lateralSpeed, float arcHeight);
 };
 
 }  // namespace keld

@@ -30,18 +30,8 @@ void VomitPlant::Start() {
 }
 
 void VomitPlant::Update() {
-    if (!debugFire || Time::time() - lastThrowTime <= 0.25f) return;
-    lastThrowTime = Time::time();
-    Transform* area = bag_ ? bag_->GetSelectedItemAreaTranform() : nullptr;
-    if (!area || !mushroomLandingTraget) return;
-    ThrowOffering t;
-    t.poolKey = "Mushroom";
-    t.start = area->position();
-    t.rotation = area->rotation();
-    t.target = mushroomLandingTraget->position();
-    t.lateralSpeed = lateralSpeedMushroom;
-    t.arcHeight = arcHeightMushroom;
-    t.Throw();
+    ThrowOffering::TestThrow(debugFire, lastThrowTime, bag_.get(), "Mushroom", mushroomLandingTraget.get(), lateralSpeedMushroom,
+                             arcHeightMushroom);
 }
 
 void VomitPlant::Interact() {

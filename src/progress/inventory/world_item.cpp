@@ -253,6 +253,14 @@ void WorldItem::HideHolder() {
     (parent ? parent->gameObject() : gameObject())->SetActive(false);
 }
 
+void WorldItem::PutAwayHolderOrCopy() {
+    if (Collider* c = GetComponent<Collider>()) c->SetEnabled(true);
+    if (Transform* parent = transform()->parent())
+        parent->gameObject()->SetActive(false);
+    else
+        Destroy(gameObject());
+}
+
 KELD_REGISTER(WorldItem, Behaviour)
     .Field("gazeTimer", &WorldItem::gazeTimer)
     .Field("timer", &WorldItem::timer)

@@ -83,6 +83,9 @@ protected:
     void FlyIntoBag(const std::string& itemName, bool saveGame);
     // Hides the object that carries the item: its parent, or the item itself at the root.
     void HideHolder();
+    // The end of a flight of an item that may be a copy made in play: its
+    // collider back on, its holder hidden, or the item destroyed when it has none.
+    void PutAwayHolderOrCopy();
 
 private:
     void WirePointerEvents();

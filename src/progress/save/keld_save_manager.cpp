@@ -522,6 +522,7 @@ void KeldSaveManager::LoadSceneFile() {
         Log("not using new save method");
         LoadOldLayout(reader);
     }
+    for (AppliesSavedFields* component : FindObjectsOfTypeAll<AppliesSavedFields>()) component->ApplySavedFields();
     if (OnKeldLoaded.HasListeners()) OnKeldLoaded.Invoke();
 }
 

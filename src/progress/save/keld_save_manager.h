@@ -26,6 +26,16 @@
 
 namespace keld {
 
+// A component whose saved fields have to take effect at once, also while its
+// object is inactive (no wake, enable or load announcement reaches it then,
+// for instance under the closed bag). The save manager calls it once every
+// field of the file is applied, before OnKeldLoaded.
+class AppliesSavedFields {
+public:
+    virtual ~AppliesSavedFields() = default;
+    virtual void ApplySavedFields() = 0;
+};
+
 class KeldSaveManager : public SceneSaver {
 public:
     // The load announcement's listeners take no arguments and return nothing.

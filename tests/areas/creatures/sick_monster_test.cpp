@@ -8,6 +8,8 @@
 #include "areas/creatures/model_material_blend.h"
 #include "areas/creatures/sponge_w.h"
 #include "areas/creatures/thrown_object.h"
+#include "creature_fixture.h"
+#include "platform/save_file.h"
 #include "frame/game_controller.h"
 #include "platform/animator.h"
 #include "platform/physics.h"
@@ -17,7 +19,6 @@
 #include "platform/ui.h"
 #include "progress/inventory/inventory_controller.h"
 #include "progress/quests/quest_manager.h"
-#include "support/engine_fixture.h"
 
 namespace keld::test {
 namespace {
@@ -25,93 +26,22 @@ namespace {
 const Color kCure{0.0f, 1.0f, 1.0f, 1.0f};
 const Color kYellow{1.0f, 1.0f, 0.0f, 1.0f};
 
-class SickMonsterTest : public EngineTest {
+class SickMonsterTest : public CreatureTest {
 protected:
-    void Load() {
-        engine->AddScene("Quarnel", [this] { Build(); });
-        engine->LoadScene("Quarnel");
-        Frame();
-    }
+    void Click() { Press(monster->gameObject()); }
 
-    void Hold(const std::string& item, Color color = Color::white) {
-        inv->AddItem(item, 1, false);
-        icons.at(item)->GetComponent<Renderer>()->material()->color = color;
-        inv->SelectedItem(icons.at(item));
-    }
-    void Click() {
-        PointerEventData data;
-        ExecuteEvents::Execute(monster->gameObject(), data, EventTriggerType::PointerDown);
-    }
-    std::string Message() const { return hub->messageText->text; }
-    int Count(const std::string& item) const {
-        for (const InventoryItem& e : inv->inventoryItems)
-            if (e.itemSceneObjectName == item) return e.hasItem ? e.numberOfItems : 0;
-        return -1;
-    }
-
-    GameController* hub = nullptr;
-    InventoryController* inv = nullptr;
-    QuestManager* quests = nullptr;
     SickMonster* monster = nullptr;
     Animator* anim = nullptr;
     GameObject* way = nullptr;
     GameObject* worldSponge = nullptr;
-    std::map<std::string, GameObject*> icons;
 
-private:
-    void Build() {
-        GameObject* rig = GameObject::Create("VRMain");
-        rig->tag = "Player";
-        GameObject* cam = GameObject::Create("Camera", rig->transform());
-        cam->tag = "MainCamera";
-        cam->AddComponent<Camera>();
-        hub = rig->AddComponent<GameController>();
-        hub->messageText = GameObject::Create("MessageText", cam->transform())->AddComponent<TextMesh>();
-
-        GameObject* invObject = GameObject::Create("Inventory", rig->transform());
-        inv = invObject->AddComponent<InventoryController>();
-        GameObject* bag = GameObject::Create("Bag", invObject->transform());
-        GameObject* layout = GameObject::Create("InventoryLayout", bag->transform());
-        for (const std::string name : {"Sponge", "Sponge1", "Mushrooms"}) {
-            GameObject* icon = GameObject::Create(name, layout->transform());
-            icon->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>());
-            icons[name] = icon;
-            InventoryItem entry;
-            entry.itemName = name;
-            entry.itemSceneObjectName = name;
-            inv->inventoryItems.push_back(entry);
-        }
-        GameObject* gaze = GameObject::Create("GazeHolder", cam->transform());
-        gaze->transform()->SetPosition({0, 1.5f, 0});
-        inv->inventoryBag = bag;
-        inv->localMenuObjects = {GameObject::Create("CarriedBag", rig->transform())};
-        inv->currentlySelectedItemObject = gaze;
-        inv->recipesList = std::make_shared<Recipes>();
-        inv->gameScript = hub;
-        bag->SetActive(false);
-
-        GameObject* book = GameObject::Create("QuestBook");
-        quests = book->AddComponent<QuestManager>();
-        quests->quests = std::make_shared<Quests>();
-        quests->inventory = inv;
-
-        GameObject* prop = GameObject::Create("SpongeProp");
-        prop->AddComponent<Rigidbody>()->useGravity = false;
-        prop->AddComponent<ConstantForce>();
-        prop->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>());
-        prop->AddComponent<ThrownObject>()->spawningPoolName = "SpongeThrow";
-        prop->SetActive(false);
-        ObjectPool::AddTemplate("SpongeThrow", prop, 2);
+    void BuildArea() override {
+        PropPool("SpongeThrow");
 
         worldSponge = GameObject::Create("SpongeTemplate");
         worldSponge->AddComponent<SpongeW>();
         worldSponge->SetActive(false);
 
-        auto at = [](const char* name, Vector3 p) {
-            GameObject* go = GameObject::Create(name);
-            go->transform()->SetPosition(p);
-            return go->transform();
-        };
         way = GameObject::Create("Way");
         GameObject* body = GameObject::Create("Monster");
         body->transform()->SetPosition({0, 0, 6});
@@ -124,18 +54,22 @@ private:
         monster->yellowSpongeColor = kYellow;
         monster->WaypointEnable = way;
         monster->SpongObj = worldSponge;
-        monster->spongTarget = at("Mouth", {0, 2, 6});
-        monster->spongeBackTarget = at("Back", {0, 0, 3});
-        monster->spongeStartBackTarget = at("BackStart", {0, 2, 5.5f});
-        monster->AfterCurePosition = at("Aside", {7, 0, 6});
+        monster->spongTarget = At("Mouth", {0, 2, 6});
+        monster->spongeBackTarget = At("Back", {0, 0, 3});
+        monster->spongeStartBackTarget = At("BackStart", {0, 2, 5.5f});
+        monster->AfterCurePosition = At("Aside", {7, 0, 6});
         monster->lateralSpeed = 3;  // 2 s to the mouth
         monster->arcHeight = 1;
         monster->lateralSpeedBack = 2.5f;  // 1 s back
         monster->arcHeightback = 1;
         monster->audioSource = body->AddComponent<AudioSource>();
+        monster->painSounds = {Clip("Groan", 1.0f)};
         monster->modelMaterialBlend = body->AddComponent<ModelMaterialBlend>();
         monster->modelMaterialBlend->blendingMaterial = std::make_shared<Material>();
+        body->AddComponent<KeldSavedItem>()->objectsToSave = {{"isCure", "System.Boolean", "False", "SickMonster"}};
+        extra();
     }
+    std::function<void()> extra = [] {};
 };
 
 TEST_F(SickMonsterTest, ClicksByWhatIsInTheHand) {
@@ -219,7 +153,7 @@ TEST_F(SickMonsterTest, ASecondSpongeBeforeTheFirstComesBackLosesNoSponge) {
     auto lying = [] {
         std::vector<std::string> names;
         for (SpongeW* w : FindObjectsOfType<SpongeW>())
-            if (w->gameObject()->activeInHierarchy()) names.push_back(w->inventoryItemName);
+            if (w->gameObject()->activeInHierarchy() && !w->transform()->parent()) names.push_back(w->inventoryItemName);
         return names;
     };
     Hold("Sponge", kYellow);
@@ -234,6 +168,103 @@ TEST_F(SickMonsterTest, ASecondSpongeBeforeTheFirstComesBackLosesNoSponge) {
     std::sort(both.begin(), both.end());
     EXPECT_EQ(both, (std::vector<std::string>{"Sponge", "Sponge1"}));
     EXPECT_EQ(ObjectPool::FreeCount("SpongeThrow"), 2) << "every prop back in its pool";
+}
+
+int Pains(const Animator* a) { return static_cast<int>(std::count(a->history().begin(), a->history().end(), "SetTrigger(Pain)")); }
+
+TEST_F(SickMonsterTest, TheWrongColourRestartsThePainLoopOnceTheSpongeIsBack) {
+    Load();
+    Run(8.0f);
+    const int before = Pains(anim);
+    EXPECT_GE(before, 1) << "it groans while it waits";
+    Hold("Sponge", kYellow);
+    Click();
+    // The give stops the groans: none until the sponge is back 5.8 s later.
+    Run(5.7f);
+    EXPECT_EQ(Pains(anim), before);
+    // Then the loop runs again: the clip's 1 s and 4 to 6 more.
+    Run(7.2f);
+    EXPECT_EQ(Pains(anim), before + 1);
+}
+
+TEST_F(SickMonsterTest, APickedUpSpatBackSpongeIsTheSameSpongeDryAndYellow) {
+    Load();
+    Saver("Sponge")->SetSpong(&Entry("Sponge"), kCure);
+    Hold("Sponge", kYellow);
+    Click();
+    Run(7.0f);
+    std::vector<SpongeW*> copies;
+    for (SpongeW* w : FindObjectsOfType<SpongeW>())
+        if (!w->transform()->parent() && w->gameObject()->activeInHierarchy()) copies.push_back(w);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies.front()->transform()->position(), Vector3(0, 0, 3));
+    EXPECT_FALSE(worldSponges.at("Sponge")->inInventory);
+
+    copies.front()->Pickup();
+    EXPECT_EQ(Count("Sponge"), 1);
+    EXPECT_TRUE(worldSponges.at("Sponge")->inInventory) << "the scene's own sponge counts as in the bag";
+    EXPECT_FALSE(Saver("Sponge")->isWet);
+    EXPECT_EQ(Entry("Sponge").itemName, "Spongy Object");
+    EXPECT_EQ(Saver("Sponge")->colorHex, "#FFFF00FF");
+    EXPECT_EQ(ColorToHtmlRGBA(IconColour("Sponge")), "FFFF00FF");
+    Run(5.0f);
+    EXPECT_FALSE(Alive(copies.front())) << "the copy is gone once it has flown into the bag";
+}
+
+TEST_F(SickMonsterTest, ASpongeSavedDuringAGiveLiesAtTheSpitBackPlaceAfterTheLoad) {
+    Load();
+    Hold("Sponge", kCure);
+    Click();
+    Run(1.0f);  // in the air
+    Reload();
+    EXPECT_EQ(Count("Sponge"), 0);
+    SpongeW* own = worldSponges.at("Sponge");
+    EXPECT_TRUE(own->gameObject()->activeInHierarchy());
+    EXPECT_EQ(own->transform()->parent()->position(), Vector3(0, 0.27f, 3));
+    EXPECT_EQ(Saver("Sponge")->colorHex, "#FFFF00FF") << "back dry";
+    EXPECT_FALSE(monster->isCure) << "a give cut short by the load cures nothing";
+}
+
+TEST_F(SickMonsterTest, ASpongesColourAndTextsAreRightStraightAfterALoad) {
+    Load();
+    const Color authored = IconColour("Sponge1");
+    Saver("Sponge")->SetSpong(&Entry("Sponge"), kCure);
+    Saver("Sponge")->transform()->GetChild(0)->GetChild(0)->gameObject()->SetActive(true);  // the wet look, as a puddle shows it
+    Saver("Sponge1")->colorHex = "#not-a-colour";
+    Reload();
+    // The bag stays closed: the savers' own start steps have not run.
+    EXPECT_FALSE(inv->inventoryOpen);
+    EXPECT_EQ(ColorToHtmlRGBA(IconColour("Sponge")), ColorToHtmlRGBA(kCure));
+    EXPECT_EQ(Entry("Sponge").itemName, "Wet Sponge");
+    EXPECT_EQ(Entry("Sponge").itemDescription, "Wet spongy object carrying liquid");
+    EXPECT_TRUE(Drops("Sponge")->activeSelf());
+    EXPECT_EQ(ColorToHtmlRGBA(IconColour("Sponge1")), ColorToHtmlRGBA(authored)) << "bad text leaves the colour";
+    // Taken into the hand, the start step changes nothing.
+    Hold("Sponge");
+    Frame();
+    EXPECT_EQ(ColorToHtmlRGBA(IconColour("Sponge")), ColorToHtmlRGBA(kCure));
+}
+
+TEST_F(SickMonsterTest, ACuredMonsterStaysCuredAfterALoadWhateverTheOrder) {
+    for (const bool monsterFirst : {false, true}) {
+        SCOPED_TRACE(monsterFirst);
+        SaveFile::DeleteAll();
+        // Built before the save manager, the monster hears the load; built
+        // after it, it wakes with the cure already restored.
+        extra = [this, monsterFirst] {
+            if (monsterFirst) monster->gameObject()->transform()->SetAsFirstSibling();
+        };
+        Load();
+        monster->isCure = true;
+        Reload();
+        EXPECT_TRUE(monster->isCure);
+        EXPECT_EQ(monster->transform()->position(), Vector3(7, 0, 6));
+        EXPECT_FLOAT_EQ(monster->audioSource->pitch, 0.6f);
+        const int pains = Pains(anim);
+        Run(20.0f);
+        EXPECT_EQ(Pains(anim), pains) << "no more groans";
+        EXPECT_FLOAT_EQ(monster->modelMaterialBlend->blendingMaterial->GetFloat("_Level"), 1.0f);
+    }
 }
 
 }  // namespace
