@@ -4,7 +4,17 @@
 #include <cstdio>
 
 #include "areas/creatures/sign.h"
+#include "areas/fire/empty_shell.h"
 #include "areas/fire/exit_waypoint.h"
+#include "areas/fire/explosive_bug_movement.h"
+#include "areas/fire/explosive_handler.h"
+#include "areas/fire/lava_bone_perabola_manager.h"
+#include "areas/fire/lava_gate.h"
+#include "areas/fire/lava_minion.h"
+#include "areas/fire/lava_pass.h"
+#include "areas/fire/lavasaurus_dropping.h"
+#include "areas/fire/lavasaurus_movement.h"
+#include "areas/fire/magma_shell.h"
 #include "areas/fire/path_of_no_return_board_tile.h"
 #include "areas/fire/path_of_no_return_controller.h"
 #include "frame/auto_quality_fps.h"
@@ -344,6 +354,80 @@ std::vector<SceneryWatch::Rule> MakeRules() {
                      for (ParticleSystemStop* stop : g.GetComponentsInChildren<ParticleSystemStop>())
                          if (stop->ps && stop->ps->isPlaying() && !stop->ps->isEmitting()) dying += "; " + Q(*stop) + " dying out";
                      return "LOD group " + Q(g) + " shows " + (shown.empty() ? "nothing" : shown) + dying;
+                 }),
+                 false, true, {}});
+
+    // ---- the lava side: the minion and its fetch, the pass and the gate, the lavasaurus, the bugs
+    r.push_back({All<LavaMinion>(), State<LavaMinion>([](LavaMinion& m) {
+                     using S = LavaMinionIntractionState;
+                     switch (m.intractionCurrentState) {
+                         case S::NotIntract: return std::string();
+                         case S::FirstClick: return std::string("Lava minion watches for nods");
+                         case S::isPlayersFirstInteraction: return std::string("Lava minion answered a nod (1 of 3)");
+                         case S::isPlayersSecondInteraction: return std::string("Lava minion answered a nod (2 of 3)");
+                         case S::isPlayersThirdInteraction: return std::string("Lava minion is a friend");
+                     }
+                     return std::string();
+                 }),
+                 false, true, {}});
+    r.push_back({All<LavaMinion>(), State<LavaMinion>([](LavaMinion& m) {
+                     Transform* held = m.MinionHandOrigin && m.MinionHandOrigin->childCount() > 1
+                                           ? m.MinionHandOrigin->GetChild(1)
+                                           : nullptr;
+                     if (!held) return std::string();
+                     return std::string(held->gameObject()->GetComponent<MagmaShell>() ? "Lava minion holds the magma shell"
+                                                                                       : "Lava minion holds a lava bone");
+                 }),
+                 false, false, {}});
+    r.push_back({All<MagmaShell>(), State<MagmaShell>([](MagmaShell& s) {
+                     const LavaMinion* m = LavaMinion::Instance.get();
+                     return Once(!s.inInventory && m && m->DropingPoint && s.transform()->parent() == m->DropingPoint.get(),
+                                 "Magma shell lies at the drop point");
+                 }),
+                 false, false, {}});
+    r.push_back({All<LavaBonePerabolaManager>(), State<LavaBonePerabolaManager>([](LavaBonePerabolaManager& b) {
+                     if (b.pickedUp) return std::string("Lava bone fetched");
+                     return b.targetPosition ? "Lava bone flies to " + b.targetPosition->gameObject()->name : std::string();
+                 }),
+                 false, true, [](const std::string&) { return std::string("Lava bone gone"); }});
+    r.push_back({All<LavaPassController>(), State<LavaPassController>([](LavaPassController& c) {
+                     const std::string& t = c.timerText ? c.timerText->text : std::string();
+                     if (t.empty()) return std::string();
+                     const bool shown = t == FloatToText(c.secondsActive) || t == "1" || (t.size() == 2 && t[1] == '0');
+                     return Once(shown, "Lava pass shows " + t);
+                 }),
+                 false, false, {}});
+    r.push_back({All<LavaGate>(), State<LavaGate>([](LavaGate& g) {
+                     return std::string(g.isPlayerInsideLavaGate ? "Lava gate crossed: beyond it" : "Lava gate crossed: back");
+                 }),
+                 false, false, {}});
+    r.push_back({All<LavasaurusMovement>(), State<LavasaurusMovement>([](LavasaurusMovement& l) {
+                     return std::string(l.LavasurursAnim && l.LavasurursAnim->GetBool("isDroping") ? "Lavasaurus stops to drop"
+                                                                                                    : "Lavasaurus walks");
+                 }),
+                 false, false, {}});
+    r.push_back({All<LavasaurusDropping>(), State<LavasaurusDropping>([](LavasaurusDropping& d) {
+                     return std::string(d.canPickUP ? "Lavasaurus dropping cooled" : "Lavasaurus dropping, hot");
+                 }),
+                 false, true, [](const std::string&) { return std::string("Lavasaurus dropping gone"); }});
+    r.push_back({All<ExplosiveBugMovement>(), State<ExplosiveBugMovement>([](ExplosiveBugMovement& b) {
+                     switch (b.BugCurrentState) {
+                         case BugState::GotoLava:
+                         case BugState::GotoOrignalPosition: return "Bug " + Q(b) + " patrols";
+                         case BugState::GotoEmptyShell: return "Bug " + Q(b) + " goes to the shell";
+                         case BugState::FollowPlayer: return "Bug " + Q(b) + " follows the player";
+                         case BugState::Explode: return "Bug " + Q(b) + " explodes";
+                     }
+                     return std::string();
+                 }),
+                 false, false, [](const std::string& name) { return "Bug '" + name + "' gone"; }});
+    r.push_back({All<EmptyShell>(), State<EmptyShell>([](EmptyShell& s) {
+                     return Once(s.isEggFill, "Shell " + Q(s) + " filled with lava");
+                 }),
+                 false, true, {}});
+    r.push_back({All<ExplosiveHandler>(), State<ExplosiveHandler>([](ExplosiveHandler& h) {
+                     if (h.RoadBlocks && !h.RoadBlocks->activeSelf()) return std::string("Nest blown open: the road is clear");
+                     return Once(h.TimeBomb && h.TimeBomb->activeSelf(), "Dynamite planted in " + Q(h));
                  }),
                  false, true, {}});
 
