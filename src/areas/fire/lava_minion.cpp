@@ -31,6 +31,7 @@ constexpr float kAnswerPause = 1.2f;  // nods are not watched while one is answe
 constexpr float kPauseAtEnd = 3.0f;   // the walk's pause at each end before the first click
 constexpr float kInLava = 2.0f;       // the stand at a fetched object
 constexpr float kArrived = 1.0f;      // remaining distance that counts as there
+constexpr float kSilentVoicePause = 3.0f;
 
 // Pitch zones in degrees, larger looking further down, within [0, 360).
 bool LooksDown(float p) { return p > 40.0f && p < 80.0f; }
@@ -213,13 +214,17 @@ Routine LavaMinion::AnswerPause() {
 
 Routine LavaMinion::RandomAudio() {
     for (;;) {
-        float length = 0.0f;
-        if (aud && !audioClips.empty()) {
-            const AudioClipRef& clip = audioClips[Random::Engine().Range(0, static_cast<int>(audioClips.size()))];
-            aud->clip = clip;
-            aud->Play();
-            if (clip) length = clip->length;
+        // A minion without a voice has nothing to choose: it draws nothing
+        // from the generator, so that a silent one leaves the level's other
+        // random choices as they were.
+        if (!aud || audioClips.empty()) {
+            co_yield WaitForSeconds(kSilentVoicePause);
+            continue;
         }
+        const AudioClipRef& clip = audioClips[Random::Engine().Range(0, static_cast<int>(audioClips.size()))];
+        aud->clip = clip;
+        aud->Play();
+        const float length = clip ? clip->length : 0.0f;
         co_yield WaitForSeconds(length + static_cast<float>(Random::Engine().Range(2, 5)));
     }
 }
