@@ -73,7 +73,7 @@ TEST_F(TreasureWalkthroughTest, ASaveInsideTheBreakingLosesNeitherTheMagnetNorTh
     const Played p = PlayScript("wait 3\n"
                                 "aim head OrbStatueArea/WaypointStatue\n"
                                 "click one\n"
-                                "wait 24\n"
+                                "wait 32\n"
                                 "aim head OrbStatueArea/MagnetSpot/OrbMagnet\n"
                                 "click one\n"
                                 "wait 6\n"
