@@ -2,7 +2,6 @@
 // the map piece found, the book opened on its quests and its map, its
 // opening sent to the analytics file, and a second visit from the save.
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,12 +12,7 @@ namespace {
 
 class QuestBookDemoTest : public test::WalkthroughTest {
 protected:
-    std::vector<std::string> AnalyticsLines() const {
-        std::vector<std::string> out;
-        std::ifstream in(data() / "analytics.jsonl");
-        for (std::string line; std::getline(in, line);) out.push_back(line);
-        return out;
-    }
+    std::vector<std::string> AnalyticsLines() const { return DataFileLines("analytics.jsonl"); }
 };
 
 TEST_F(QuestBookDemoTest, TheBookOpensOnItsQuestsAndMapAndAReloadShowsTheSame) {

@@ -1,7 +1,6 @@
 // The game as a player starts it: the opening scene, the tutorial in
 // "Introduction" and a new game into Quarnel, then a second start with the
 // same data folder that skips the video and the tutorial.
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,11 +15,9 @@ protected:
     // The events in the analytics file, by name, in the order sent.
     std::vector<std::string> Events() const {
         std::vector<std::string> names;
-        std::ifstream in(data() / "analytics.jsonl");
-        for (std::string line; std::getline(in, line);) {
-            const std::string key = "{\"event\":\"";
+        const std::string key = "{\"event\":\"";
+        for (const std::string& line : DataFileLines("analytics.jsonl"))
             if (line.rfind(key, 0) == 0) names.push_back(line.substr(key.size(), line.find('"', key.size()) - key.size()));
-        }
         return names;
     }
 };
@@ -49,10 +46,9 @@ TEST_F(OpeningDemoTest, FirstStartPlaysTheVideoAndTheTutorialIntoTheFirstLevelAn
                                });
     // The first start, the new game pressed in the menu and the book opened in the level.
     EXPECT_EQ(Events(), (std::vector<std::string>{"IntroductionLoad", "TutorialNewGame", "QuestbookOpenedQuarnel"}));
-    std::ifstream analytics(data() / "analytics.jsonl");
-    std::string line;
-    std::getline(analytics, line);
-    std::getline(analytics, line);
+    const std::vector<std::string> sent = DataFileLines("analytics.jsonl");
+    ASSERT_GE(sent.size(), 2u);
+    const std::string& line = sent[1];
     EXPECT_NE(line.find(R"("parameters":{"Menu":"Mouth","Step":5.0,"TimeTriggered":)"), std::string::npos) << line;
     // The video: the hand-over comes after 3 s, 48 s of video and 1.2 s.
     const int intro = first.Find("Scene 'Introduction' loaded");

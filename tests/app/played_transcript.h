@@ -116,6 +116,14 @@ protected:
         return value;
     }
 
+    // The lines of a file in the data folder (the analytics file, ...).
+    std::vector<std::string> DataFileLines(const std::string& name) const {
+        std::vector<std::string> out;
+        std::ifstream in(data() / name);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    }
+
     std::filesystem::path dir;
 };
 
