@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "areas/creatures/jar.h"
 #include "areas/creatures/sign.h"
+#include "areas/creatures/vase.h"
 #include "areas/fire/empty_shell.h"
 #include "areas/fire/exit_waypoint.h"
 #include "areas/fire/explosive_bug_movement.h"
@@ -272,6 +274,12 @@ std::vector<SceneryWatch::Rule> MakeRules() {
                      return map ? BookMap(*map) : std::string();
                  }),
                  false, false, {}});
+
+    // ---- simple props: a broken vase and an open jar, also as a load restores them
+    r.push_back({All<Vase>(), State<Vase>([](Vase& v) { return v.broken ? "Vase " + Q(v) + " broken" : std::string(); }),
+                 false, true, {}});
+    r.push_back({All<Jar>(), State<Jar>([](Jar& j) { return j.isOpen ? "Jar " + Q(j) + " open" : std::string(); }),
+                 false, true, {}});
 
     // ---- showcase controls
     r.push_back({All<Slider>(), State<Slider>([](Slider& s) { return "Slider " + Q(s) + " = " + Number(s.value); }),
