@@ -338,11 +338,12 @@ std::vector<SceneryWatch::Rule> MakeRules() {
                  false, true, {}});
 
     // ---- quality: the level and render scale, cull distances, level-of-detail groups
-    r.push_back({All<Auto_Quality_FPS>(), State<Auto_Quality_FPS>([](Auto_Quality_FPS&) {
+    r.push_back({All<Auto_Quality_FPS>(), State<Auto_Quality_FPS>([](Auto_Quality_FPS& governor) {
                      // Seven digits: the governor's lowest scale is just under 0.5.
                      char scale[32];
                      std::snprintf(scale, sizeof scale, "%.7g", static_cast<double>(XRSettings::eyeTextureResolutionScale));
-                     return "Quality level " + std::to_string(QualitySettings::GetQualityLevel()) + ", render scale " + scale;
+                     return "Quality level " + std::to_string(QualitySettings::GetQualityLevel()) + ", render scale " +
+                            scale + (governor.enabled() ? "" : "; the governor has settled");
                  }),
                  false, true, {}});
     r.push_back({All<CameraCullLayerDistance>(), State<CameraCullLayerDistance>([](CameraCullLayerDistance& c) {

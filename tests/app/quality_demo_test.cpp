@@ -2,7 +2,8 @@
 // `keld play` in the demo scene QualityDemo along its own walkthrough: the
 // device table at the start, the governor stepping the render scale as the
 // frame rate changes, and a level-of-detail group switching as the player
-// comes and goes, its sparks dying out before their form switches off.
+// comes and goes, its sparks dying out before their form switches off, and
+// the governor settling.
 #include <string>
 
 #include "app/played_transcript.h"
@@ -35,10 +36,18 @@ TEST_F(QualityDemoTest, TheDeviceRowThenTheGovernorThenTheLevelOfDetailAsThePlay
         "> fps 120",
         "Message \"Render Scale is 0.6\"",
         "Quality level 1, render scale 0.5999999",
+        "> fps 30",
+        "Message \"Render Scale is 0.5\"",
+        "Quality level 1, render scale 0.4999999; the governor has settled",
     });
-    // Between the targets at 90 fps nothing changed: one step up in all
-    // after the five down.
-    EXPECT_EQ(p.Count("Message \"Render Scale is"), 6);
+    // Between the targets at 90 fps nothing changed: five steps down, one
+    // up, one down, and none once the governor has settled.
+    EXPECT_EQ(p.Count("Message \"Render Scale is"), 7);
+    const int settled = p.Find("Quality level 1, render scale 0.4999999; the governor has settled");
+    ASSERT_GE(settled, 0);
+    EXPECT_GT(p.Time(static_cast<int>(p.lines.size()) - 1) - p.Time(settled), 15.0);
+    for (std::size_t i = static_cast<std::size_t>(settled) + 1; i < p.lines.size(); ++i)
+        EXPECT_NE(p.Text(i).rfind("Message \"Render Scale", 0), 0u) << p.lines[i];
     const int fast = p.Find("> fps 120");
     const int up = p.Find("Message \"Render Scale is 0.6\"", fast);
     ASSERT_GE(up, 0);

@@ -20,7 +20,7 @@ void ExitWaypoint::Awake() {
 
 void ExitWaypoint::Interact() {
     PathOfNoReturnController* rules = PathOfNoReturnController::instance.get();
-    if (!rules || !rules->TakesClicks() || handlingInteraction) return;
+    if (!rules || !rules->TakesClicks() || handlingInteraction || rules->JumpUnderWay()) return;
     if (waypoint && waypoint->activeSelf()) {
         StartCoroutine(MoveToTile());
         return;

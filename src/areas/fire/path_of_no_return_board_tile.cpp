@@ -58,7 +58,7 @@ bool PathOfNoReturnBoardTile::IsLava() const { return lava && lava->activeSelf()
 
 void PathOfNoReturnBoardTile::Interact() {
     PathOfNoReturnController* rules = PathOfNoReturnController::instance.get();
-    if (!rules || !rules->TakesClicks() || handlingInteraction) return;
+    if (!rules || !rules->TakesClicks() || handlingInteraction || rules->JumpUnderWay()) return;
     if (!IsLava()) {
         StartCoroutine(BasicMoveToTile());
         return;

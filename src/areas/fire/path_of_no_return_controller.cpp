@@ -311,6 +311,12 @@ void PathOfNoReturnController::MoveToLavaTileQuery(PathOfNoReturnBoardTile* lava
     WithdrawMoves();
 }
 
+bool PathOfNoReturnController::JumpUnderWay() const {
+    for (const Ref<PathOfNoReturnBoardTile>& tile : activeTiles)
+        if (tile && tile->handlingInteraction) return true;
+    return false;
+}
+
 void PathOfNoReturnController::WithdrawMoves() {
     for (const Ref<PathOfNoReturnBoardTile>& tile : activeTiles)
         if (tile) tile->ChangeActivatedState();

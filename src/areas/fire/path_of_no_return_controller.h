@@ -97,6 +97,9 @@ public:
 
     // Quiet for the pieces: the board is in play and takes clicks.
     bool TakesClicks() const { return !finishedGame; }
+    // The player is jumping onto one of the offered tiles: the other offers
+    // stand until the landing, but take no click before it.
+    bool JumpUnderWay() const;
 
 private:
     void OnLoaded();

@@ -540,5 +540,37 @@ TEST_F(DiceBoardTest, ResetLODShrinksTheSpheresOneByOneAndGrowsThemBack) {
     EXPECT_EQ(radii(), full);
 }
 
+TEST_F(DiceBoardTest, ASecondClickDuringAJumpIsIgnoredWhereverItLands) {
+    struct Case {
+        const char* second;  // what the second click hits while the player jumps to 3,2
+    };
+    for (const Case& c : {Case{"the same tile"}, Case{"another tile"}, Case{"the exit"}}) {
+        SCOPED_TRACE(c.second);
+        rules->currentPosTile = nullptr;
+        rules->firstMove = true;
+        StandOn(2, 2);
+        rules->rolledNumber = 1;
+        rules->ShowMoves();
+        if (std::string(c.second) == "the exit") rules->exitWaypoint->waypoint->SetActive(true);  // as if legal too
+        At(3, 2)->Interact();
+        Run(0.1f);
+        if (std::string(c.second) == "the same tile")
+            At(3, 2)->Interact();
+        else if (std::string(c.second) == "another tile")
+            At(1, 2)->Interact();
+        else
+            rules->exitWaypoint->Interact();
+        Run(1.2f);
+        EXPECT_EQ(rules->currentPosTile.get(), At(3, 2));
+        EXPECT_NEAR(Hub()->transform()->position().x, At(3, 2)->transform()->position().x, 1e-4f);
+        EXPECT_TRUE(OfferedTiles().empty());
+        EXPECT_FALSE(ExitShown());
+        EXPECT_FALSE(rules->exitWaypoint->handlingInteraction);
+        EXPECT_FALSE(rules->finishedGame);
+        EXPECT_TRUE(rules->canRollDice);
+        ExpectCandidateInvariant();
+    }
+}
+
 }  // namespace
 }  // namespace keld
