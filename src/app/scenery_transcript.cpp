@@ -65,16 +65,7 @@
 
 namespace keld::app {
 
-namespace {
-
-constexpr double kSearchInterval = 1.0;
-
-using watch::All;
-using watch::Once;
-using watch::Q;
-using watch::State;
-
-std::string Number(float v) {
+std::string watch::Number(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
     std::string s = buf;
@@ -85,6 +76,18 @@ std::string Number(float v) {
     }
     return s == "-0" ? "0" : s;
 }
+
+namespace {
+
+using watch::Number;
+
+constexpr double kSearchInterval = 1.0;
+
+using watch::All;
+using watch::Once;
+using watch::Q;
+using watch::State;
+
 
 std::string Rgb(float r, float g, float b) { return Number(r) + ", " + Number(g) + ", " + Number(b); }
 std::string Triple(const Vector3& v) { return "(" + Number(v.x) + ", " + Number(v.y) + ", " + Number(v.z) + ")"; }

@@ -85,6 +85,9 @@ template <class T, class F> std::function<std::string(Component*)> State(F f) {
 // The component's object name in quotes.
 inline std::string Q(const Component& c) { return "'" + c.gameObject()->name + "'"; }
 
+// A number with at most two decimals, trailing zeros dropped ("0.5", "3", "-1.25").
+std::string Number(float v);
+
 inline std::string Once(bool happened, std::string text) { return happened ? std::move(text) : std::string(); }
 
 }  // namespace watch

@@ -5,8 +5,6 @@
 //   Skull 'FlameSkull' bursts         Blue stone 'BlueStoneA' breaks
 //   Chest of the past 'ChestOfPast' opens / its scroll lifted up / put back
 //   Snail 'Snail' comes out / hides / withdraws    Creature 'Octopus' runs out
-#include <cstdio>
-
 #include "app/scenery_transcript.h"
 #include "areas/creatures/blue_stone_controller.h"
 #include "areas/creatures/chest_of_past_ref.h"
@@ -23,15 +21,11 @@ namespace keld::app {
 namespace {
 
 using watch::All;
+using watch::Number;
 using watch::Once;
 using watch::Q;
 using watch::State;
 
-std::string Seconds(float s) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(s));
-    return buf;
-}
 
 std::string Offers(const TeleportWall& w) {
     std::string out;
@@ -63,7 +57,7 @@ std::vector<SceneryWatch::Rule> StoryRules() {
     // ---- story props
     r.push_back({All<PlayableDirector>(), State<PlayableDirector>([](PlayableDirector& d) {
                      if (d.plays() == 0) return std::string();
-                     return "Sequence " + Q(d) + " plays from " + Seconds(d.playedFrom()) + "s #" +
+                     return "Sequence " + Q(d) + " plays from " + Number(d.playedFrom()) + "s #" +
                             std::to_string(d.plays());
                  }),
                  false, true, {}});
