@@ -1,5 +1,6 @@
 // The lava pool, the lava pass and its gate, and the lavasaurus with its
 // droppings, in a small area built in code.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -7,9 +8,11 @@
 #include "areas/fire/lava_area_fixture.h"
 #include "areas/fire/lava_gate.h"
 #include "areas/fire/lava_pass.h"
+#include "areas/fire/lava_tile.h"
 #include "areas/fire/lavasaurus_dropping.h"
 #include "areas/fire/lavasaurus_movement.h"
 #include "platform/animator.h"
+#include "platform/random.h"
 
 namespace keld::test {
 namespace {
@@ -28,15 +31,6 @@ protected:
     void SwitchPassOn() {
         passHolder->SetActive(false);
         passHolder->SetActive(true);
-    }
-    std::vector<std::string> Countdown(float seconds) {
-        std::vector<std::string> seen;
-        for (float t = 0.0f; t < seconds; t += 0.02f) {
-            const std::string& text = timer->timerText->text;
-            if (seen.empty() || seen.back() != text) seen.push_back(text);
-            Frame();
-        }
-        return seen;
     }
     int Droppings() const { return static_cast<int>(FindObjectsOfType<LavasaurusDropping>().size()); }
 
@@ -153,14 +147,18 @@ TEST_F(LavaGateTest, ThePassCountsDownFromSixtyWithOneTimerThenTurnsBack) {
     inv->AddItem("LavaPassActive", false);
     SwitchPassOn();
     EXPECT_EQ(quests->calledTriggers, std::vector<std::string>{"LavapassUsed"});
-    Run(10.0f);
-    SwitchPassOn();  // the bag shows the pass again while it runs
-    EXPECT_EQ(quests->calledTriggers.size(), 1u);
-    std::vector<std::string> seen = Countdown(51.0f);
+    std::vector<std::string> seen;
+    for (float t = 0.0f; t < 61.0f; t += 0.02f) {
+        const std::string& text = timer->timerText->text;
+        if (seen.empty() || seen.back() != text) seen.push_back(text);
+        if (std::fabs(t - 10.0f) < 0.01f) SwitchPassOn();  // the bag shows the pass again while it runs
+        Frame();
+    }
     std::vector<std::string> expected;
-    for (int i = 50; i >= 1; --i) expected.push_back(std::to_string(i));
+    for (int i = 60; i >= 1; --i) expected.push_back(std::to_string(i));
     expected.push_back("");
     EXPECT_EQ(seen, expected);
+    EXPECT_EQ(quests->calledTriggers.size(), 1u) << "one trigger";
     EXPECT_EQ(Count("LavaPassActive"), 0);
     EXPECT_EQ(Count("LavaPassInactive"), 1) << "one timer, one turn back";
     EXPECT_EQ(Message(), "LavaPass deactivated.");
@@ -169,6 +167,23 @@ TEST_F(LavaGateTest, ThePassCountsDownFromSixtyWithOneTimerThenTurnsBack) {
     StandAt({0, 0, 30});
     Run(0.1f);
     EXPECT_TRUE(hub->isDead);
+}
+
+TEST_F(LavaGateTest, ALavaTileStartsAtAQuarterTurnKeepingItsTilt) {
+    LoadArea();
+    for (float draw : {0.0f, 0.3f, 0.6f, 0.99f}) {
+        GameObject* tile = GameObject::Create("Tile");
+        tile->transform()->SetRotation(Euler(10.0f, 33.0f, 0.0f));
+        auto* particles = tile->AddComponent<ParticleSystem>();
+        Random::Engine().Script({draw, 0.5f});
+        tile->AddComponent<LavaTile>();
+        Frame();
+        const Vector3 angles = tile->transform()->eulerAngles();
+        EXPECT_NEAR(angles.x, 10.0f, 1e-3f);
+        EXPECT_NEAR(angles.y, 90.0f * std::floor(draw * 4.0f), 1e-3f) << draw;
+        EXPECT_NEAR(particles->rateOverTime, 0.1f, 1e-6f);
+        EXPECT_TRUE(particles->isPlaying());
+    }
 }
 
 TEST_F(LavaGateTest, ThePassStartsOnlyWithinFiftyOfTheGate) {

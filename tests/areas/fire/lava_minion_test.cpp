@@ -5,6 +5,7 @@
 
 #include "areas/fire/lava_bone_perabola_manager.h"
 #include "areas/fire/lava_bone_spawn_manager.h"
+#include "areas/fire/lava_bone_spwn_manager.h"
 #include "areas/fire/lava_bone_throw_manager.h"
 #include "areas/fire/lava_bone_w.h"
 #include "areas/fire/lava_minion.h"
@@ -514,6 +515,39 @@ TEST_F(LavaMinionTest, AShellPressTakesFetchesForwardsOrHintsByWhatIsInTheHand) 
     EXPECT_FALSE(shell->GetComponent<Renderer>()->enabled);
     EXPECT_FALSE(shell->GetComponent<Collider>()->enabled());
     EXPECT_EQ(Count("MagmaShell"), 1);
+}
+
+TEST_F(LavaMinionTest, TheTimedSpawnerPutsABoneAtItsPointAfterItsDelay) {
+    LoadArea();
+    GameObject* spawnerObject = GameObject::Create("Spawner");
+    auto* spawner = spawnerObject->AddComponent<LavaBoneSpwnManager>();
+    spawner->LavaBoneObj = ObjectPool::Take(LavaBoneW::kPoolKey);
+    spawner->LavaBoneObj->SetActive(false);
+    for (Vector3 p : {Vector3(5, 0, 5), Vector3(-5, 0, 5)}) {
+        GameObject* point = GameObject::Create("SpawnPoint");
+        point->transform()->SetPosition(p);
+        spawner->SpwnPoints.emplace_back(point->transform());
+    }
+    Frame();
+    struct Case {
+        std::string parent;
+        float delay;
+        int point;
+    };
+    for (const Case& c : {Case{"1", 20.0f, 0}, Case{"2", 25.0f, 1}, Case{"", 25.0f, 1}}) {
+        SCOPED_TRACE("'" + c.parent + "'");
+        spawner->LavaBoneClone = nullptr;
+        spawner->StartSpwningLavaBone(c.parent);
+        Run(c.delay - 0.1f);
+        EXPECT_FALSE(spawner->LavaBoneClone);
+        Run(0.2f);
+        ASSERT_TRUE(spawner->LavaBoneClone);
+        EXPECT_EQ(spawner->LavaBoneClone->transform()->parent(), spawner->SpwnPoints[c.point].get());
+        EXPECT_EQ(spawner->LavaBoneClone->transform()->localPosition, Vector3(0.0f));
+        EXPECT_TRUE(spawner->LavaBoneClone->activeSelf());
+    }
+    spawner->DropingPointInstiate();
+    EXPECT_EQ(spawner->LavaBoneClone->transform()->parent(), drop);
 }
 
 }  // namespace
