@@ -529,6 +529,7 @@ TEST_F(LavaMinionTest, TheTimedSpawnerPutsABoneAtItsPointAfterItsDelay) {
         spawner->SpwnPoints.emplace_back(point->transform());
     }
     Frame();
+    const int free = ObjectPool::FreeCount(LavaBoneW::kPoolKey);
     struct Case {
         std::string parent;
         float delay;
@@ -548,6 +549,9 @@ TEST_F(LavaMinionTest, TheTimedSpawnerPutsABoneAtItsPointAfterItsDelay) {
     }
     spawner->DropingPointInstiate();
     EXPECT_EQ(spawner->LavaBoneClone->transform()->parent(), drop);
+    // Copies the pool never made go into it all the same, 30 s after each appeared.
+    Run(31.0f);
+    EXPECT_EQ(ObjectPool::FreeCount(LavaBoneW::kPoolKey), free + 4);
 }
 
 }  // namespace
