@@ -102,6 +102,7 @@ KELD_REGISTER(AudioSource, Behaviour)
     .Field("loop", &AudioSource::loop)
     .Field("playOnAwake", &AudioSource::playOnAwake)
     .Field("mute", &AudioSource::mute)
+    .Field("maxDistance", &AudioSource::maxDistance)
     .Method("Play", &AudioSource::Play)
     .Method("Stop", &AudioSource::Stop);
 

@@ -35,6 +35,7 @@ public:
     bool loop = false;
     bool playOnAwake = false;
     bool mute = false;
+    float maxDistance = 500.0f;  // beyond it the source is not heard (recorded only)
 
     void Awake() override;
     void Update() override;

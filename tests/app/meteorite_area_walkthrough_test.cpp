@@ -58,5 +58,41 @@ TEST_F(MeteoriteAreaWalkthroughTest, TheShelterOpensToItsNumberAndCoinsAndStaysO
     EXPECT_EQ(q.Count("Trigger"), 0) << q.out;
 }
 
+TEST_F(MeteoriteAreaWalkthroughTest, AMeteorLandingKillsThePlayerInTheFieldAndTheLevelStartsAgain) {
+    const Played p = PlayTolvanir("tolvanir-meteor-death.txt");
+    ASSERT_EQ(p.exit, 0) << p.err;
+    test::ExpectInOrder(p, {
+        "Glide arrived at WaypointMeteorEdge",
+        "Glide started",
+        "Message \"You Died!\\nGot Hit by a Meteorite!\"",
+        "Player died: Got Hit by a Meteorite!",
+        "Saved Tolvanir.txt",
+        "Scene 'Tolvanir' loaded",
+    });
+    // One landing every 7.5 s: the one that comes once the player is inside.
+    const int died = p.Find("Player died: Got Hit by a Meteorite!");
+    ASSERT_GE(died, 0);
+    EXPECT_NEAR(p.Time(died), 22.5, 0.05);
+    EXPECT_EQ(p.Count("Player died"), 1);
+}
+
+TEST_F(MeteoriteAreaWalkthroughTest, WithTheShellThePlayerStandsInTheShowerUnharmed) {
+    const Played p = PlayTolvanir("tolvanir-meteor-shell.txt");
+    ASSERT_EQ(p.exit, 0) << p.err;
+    EXPECT_EQ(p.out.find("] error: "), std::string::npos) << p.out;
+    test::ExpectInOrder(p, {
+        "Bag: TolviteShell +1 (now 1)",
+        "Glide arrived at WaypointMeteorEdge",
+        "Glide arrived at WaypointMeteorField",
+        "Headset off",
+    });
+    const int arrived = p.Find("Glide arrived at WaypointMeteorField");
+    const int off = p.Find("Headset off");
+    ASSERT_GE(off, 0);
+    EXPECT_GT(p.Time(off) - p.Time(arrived), 15.0);  // two landings at least
+    EXPECT_EQ(p.Count("Player died"), 0) << p.out;
+    EXPECT_EQ(p.Count("Scene 'Tolvanir' loaded"), 1);
+}
+
 }  // namespace
 }  // namespace keld
