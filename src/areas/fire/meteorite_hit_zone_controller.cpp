@@ -80,12 +80,7 @@ Routine MeteoriteHitZoneController::ReturnToCache(float timeToWait, Ref<GameObje
 }
 
 void MeteoriteHitZoneController::DeathCheck() {
-    if (!playerInZone) return;
-    if (invScript && invScript->HasItem(MeteoriteManager::kShell)) return;
-    if (gameScript)
-        gameScript->KillPlayer(MeteoriteManager::kDeath);
-    else
-        WarnOnce(*this, "hub", "no gameScript set; a landing cannot kill the player");
+    MeteoriteManager::KillUnlessShelled(playerInZone, invScript.get(), gameScript.get(), *this);
 }
 
 void MeteoriteHitZoneController::OnTriggerEnter(Collider* other) {

@@ -151,12 +151,17 @@ void MeteoriteManager::Unlist(GameObject* meteor) {
 
 void MeteoriteManager::DeathCheck() {
     // 7. Every landing is deadly anywhere in the area.
-    if (!playerInArea) return;
-    if (invScript && invScript->HasItem(kShell)) return;
-    if (gameScript)
-        gameScript->KillPlayer(kDeath);
+    KillUnlessShelled(playerInArea, invScript.get(), gameScript.get(), *this);
+}
+
+void MeteoriteManager::KillUnlessShelled(bool playerInside, InventoryController* bag, GameController* hub,
+                                         Behaviour& area) {
+    if (!playerInside) return;
+    if (bag && bag->HasItem(kShell)) return;
+    if (hub)
+        hub->KillPlayer(kDeath);
     else
-        WarnOnce(*this, "hub", "no gameScript set; a landing cannot kill the player");
+        WarnOnce(area, "hub", "no gameScript set; a landing cannot kill the player");
 }
 
 float MeteoriteManager::CalculateRemaingTimeFromMeteroite() {

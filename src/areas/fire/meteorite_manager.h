@@ -74,6 +74,9 @@ public:
     // hidden outside it (the template only while the list is walked).
     void CheckForEnableDisableRenderer();
     void DeathCheck();
+    // The rule the field and the hit zones share: a landing kills a player
+    // inside whose bag lacks the shell.
+    static void KillUnlessShelled(bool playerInside, InventoryController* bag, GameController* hub, Behaviour& area);
     float CalculateRemaingTimeFromMeteroite();
 
     bool PlayerInsideCannon() const;
