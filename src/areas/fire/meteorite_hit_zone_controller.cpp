@@ -17,7 +17,7 @@ constexpr float kFirstWaitUpTo = 2.0f;
 constexpr float kGrownScale = 2.0f;
 
 Vector3 Drawn(const std::vector<Ref<Transform>>& points) {
-    const Transform* point = points[static_cast<std::size_t>(Random::Engine().Range(0, static_cast<int>(points.size())))].get();
+    const Transform* point = points[static_cast<std::size_t>(MeteoriteManager::Draws().Range(0, static_cast<int>(points.size())))].get();
     return point ? point->position() : Vector3(0.0f);
 }
 }  // namespace
@@ -34,7 +34,7 @@ Routine MeteoriteHitZoneController::SpawnMeteorites() {
         Warn(*this, "no meteoriteSpawnPositions or meteoriteHitPositions; no meteors fall here");
         co_return;
     }
-    co_yield WaitForSeconds(kFirstWaitUpTo * Random::Engine().value());
+    co_yield WaitForSeconds(kFirstWaitUpTo * MeteoriteManager::Draws().value());
     for (;;) {
         if (GameObject* meteor = ObjectPool::Take(kMeteorPool)) {
             meteor->transform()->SetPosition(Drawn(meteoriteSpawnPositions));

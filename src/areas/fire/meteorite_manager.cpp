@@ -18,8 +18,24 @@ namespace {
 constexpr float kFastForwardTop = 100.0f;
 constexpr float kShardsSpread = 2.0f;
 
-int DrawIndex(std::size_t count) { return Random::Engine().Range(0, static_cast<int>(count)); }
+constexpr std::uint64_t kStreamSalt = 0x6d6574656f726974ull;
+
+int DrawIndex(std::size_t count) { return MeteoriteManager::Draws().Range(0, static_cast<int>(count)); }
 }  // namespace
+
+void MeteoriteManager::Awake() {
+    // A copy of the engine's generator gives the seed; the engine's own draws stay untouched.
+    Random copy = Random::Engine();
+    copy.ClearScript();
+    const auto high = static_cast<std::uint64_t>(copy.Range(0, 1 << 30));
+    const auto low = static_cast<std::uint64_t>(copy.Range(0, 1 << 30));
+    random_.InitState(((high << 30) | low) ^ kStreamSalt);
+}
+
+Random& MeteoriteManager::Draws() {
+    MeteoriteManager* field = Instance.get();
+    return field ? field->random_ : Random::Engine();
+}
 
 void MeteoriteManager::Start() {
     // 1. The shower is in full swing from the first frame.
@@ -39,13 +55,13 @@ void MeteoriteManager::LayOutShardHeaps() {
     }
     for (int i = 0; i < shardsOnGround; ++i) {
         const Vector3 at = ShardRestingPoint();
-        const float turn = static_cast<float>(Random::Engine().Range(0, 360));
+        const float turn = static_cast<float>(Draws().Range(0, 360));
         ElectromagneticShardsClone = Instantiate(electroMagneticShards.get(), at, Euler(0.0f, turn, 0.0f));
     }
 }
 
 Vector3 MeteoriteManager::ShardRestingPoint() const {
-    Random& random = Random::Engine();
+    Random& random = Draws();
     const float x = random.Range(-kShardsSpread, kShardsSpread);
     const float z = random.Range(-kShardsSpread, kShardsSpread);
     return (ShadersLandPoints ? ShadersLandPoints->position() : transform()->position()) + Vector3(x, 0.0f, z);
@@ -83,7 +99,7 @@ int MeteoriteManager::generateRandomNumber(int min, int max) {
         return min;
     }
     int drawn = lastRandomNumber;
-    while (drawn == lastRandomNumber) drawn = Random::Engine().Range(min, max);
+    while (drawn == lastRandomNumber) drawn = Draws().Range(min, max);
     lastRandomNumber = drawn;
     return drawn;
 }
@@ -123,7 +139,7 @@ void MeteoriteManager::InstatiateMateorite() {
 
 void MeteoriteManager::InstatiateElectroMagneticMeteroite() {
     if (!CanMake(true)) return;
-    const Transform* start = ElectromagneticLandPoints[static_cast<std::size_t>(Random::Engine().Range(0, kElectromagneticStarts))].get();
+    const Transform* start = ElectromagneticLandPoints[static_cast<std::size_t>(Draws().Range(0, kElectromagneticStarts))].get();
     ElectromagneticMeteoriteClone = Instantiate(ElectromagneticMeteorite.get(),
                                                 start ? start->position() : transform()->position(), kIdentityRotation);
 }

@@ -6,8 +6,14 @@
 // regular landing kills a player inside the area unless the bag holds
 // "TolviteShell". Shard heaps lying on the ground are counted in
 // `shardsOnGround`, which the save keeps, and laid out again at start.
+//
+// The field and its hit zones draw from a generator of their own, seeded
+// from the engine's when the field wakes (without taking a draw from it):
+// a run with the same seed gives the same shower, and the shower leaves the
+// draws of the level's other puzzles as they would be without it.
 #include <vector>
 
+#include "platform/random.h"
 #include "platform/routine.h"
 #include "platform/scene_object.h"
 
@@ -58,6 +64,7 @@ public:
     Ref<GameController> gameScript;
     Ref<InventoryController> invScript;
 
+    void Awake() override;
     void Start() override;
     void OnTriggerEnter(Collider* other) override;
     void OnTriggerExit(Collider* other) override;
@@ -83,11 +90,14 @@ public:
     // A point within 2 units (in x and z) of the shards' resting place.
     Vector3 ShardRestingPoint() const;
     void Unlist(GameObject* meteor);
+    // The shower's generator: the field's own, or the engine's when there is no field.
+    static Random& Draws();
 
 private:
     // Whether the points and templates a meteor needs are there; logged once when not.
     bool CanMake(bool electromagnetic);
     void LayOutShardHeaps();
+    Random random_;
 };
 
 }  // namespace keld

@@ -17,7 +17,7 @@ MeteoriteManager* Field() { return MeteoriteManager::Instance.get(); }
 
 Vector3 DrawnPoint(const std::vector<Ref<Transform>>& points, int from) {
     if (static_cast<int>(points.size()) <= from) return Vector3(0.0f);
-    const Transform* point = points[static_cast<std::size_t>(Random::Engine().Range(from, static_cast<int>(points.size())))].get();
+    const Transform* point = points[static_cast<std::size_t>(MeteoriteManager::Draws().Range(from, static_cast<int>(points.size())))].get();
     return point ? point->position() : Vector3(0.0f);
 }
 }  // namespace
