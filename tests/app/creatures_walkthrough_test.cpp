@@ -36,8 +36,8 @@ TEST_F(CreaturesWalkthroughTest, MushroomsColoursTheCureAndTheLivingChestThenThe
         "Glide arrived at WaypointLivingChest",
         "Message \"Seems to be waiting for something\"",
         "Bag: MagicalCoin -1 (now 0)",
-        "Bag: Coins +1 (now 6)",
         "Bag: MagicalCoin +1 (now 1)",
+        "Bag: Coins +1 (now 6)",
         "Bag: MagicalCoin -1 (now 0)",
         "Saved Quarnel.txt",
     });

@@ -200,6 +200,7 @@ TEST_F(SickMonsterTest, APickedUpSpatBackSpongeIsTheSameSpongeDryAndYellow) {
     EXPECT_EQ(copies.front()->transform()->position(), Vector3(0, 0, 3));
     EXPECT_FALSE(worldSponges.at("Sponge")->inInventory);
 
+    const Ref<GameObject> copy(copies.front()->gameObject());
     copies.front()->Pickup();
     EXPECT_EQ(Count("Sponge"), 1);
     EXPECT_TRUE(worldSponges.at("Sponge")->inInventory) << "the scene's own sponge counts as in the bag";
@@ -208,7 +209,7 @@ TEST_F(SickMonsterTest, APickedUpSpatBackSpongeIsTheSameSpongeDryAndYellow) {
     EXPECT_EQ(Saver("Sponge")->colorHex, "#FFFF00FF");
     EXPECT_EQ(ColorToHtmlRGBA(IconColour("Sponge")), "FFFF00FF");
     Run(5.0f);
-    EXPECT_FALSE(Alive(copies.front())) << "the copy is gone once it has flown into the bag";
+    EXPECT_FALSE(copy) << "the copy is gone once it has flown into the bag";
 }
 
 TEST_F(SickMonsterTest, ASpongeSavedDuringAGiveLiesAtTheSpitBackPlaceAfterTheLoad) {
