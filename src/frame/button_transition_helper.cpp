@@ -23,12 +23,8 @@ void ButtonTransitionHelper::OnPointerUp() { FadeTo(&ColorBlock::normalColor); }
 void ButtonTransitionHelper::OnPointerDown() { FadeTo(&ColorBlock::pressedColor); }
 void ButtonTransitionHelper::DebugLog(const std::string& message) { Log(message); }
 
-KELD_REGISTER(ButtonTransitionHelper, Behaviour)
+KELD_REGISTER(ButtonTransitionHelper, Clickable)
     .Field("button", &ButtonTransitionHelper::button)
-    .Method("OnPointerEnter", &ButtonTransitionHelper::OnPointerEnter)
-    .Method("OnPointerExit", &ButtonTransitionHelper::OnPointerExit)
-    .Method("OnPointerUp", &ButtonTransitionHelper::OnPointerUp)
-    .Method("OnPointerDown", &ButtonTransitionHelper::OnPointerDown)
     .Method("DebugLog", &ButtonTransitionHelper::DebugLog);
 
 }  // namespace keld

@@ -3,19 +3,20 @@
 // pointer enters, leaves, presses and releases it.
 #include <string>
 
+#include "frame/clickable.h"
 #include "platform/scene_object.h"
 #include "platform/ui.h"
 
 namespace keld {
 
-class ButtonTransitionHelper : public Behaviour {
+class ButtonTransitionHelper : public Clickable {
 public:
     Ref<Button> button;
 
-    void OnPointerEnter();
-    void OnPointerExit();
-    void OnPointerUp();
-    void OnPointerDown();
+    void OnPointerEnter() override;
+    void OnPointerExit() override;
+    void OnPointerUp() override;
+    void OnPointerDown() override;
     void DebugLog(const std::string& message);
 
 private:

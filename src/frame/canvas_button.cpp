@@ -33,9 +33,7 @@ void CanvasButton::Start() {
         OrigColor = buttonImage->color;
         lookColor = buttonImage->color;
     }
-    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { OnPointerEnter(); },
-                                                .exit = [this] { OnPointerExit(); },
-                                                .down = [this] { OnPointerDown(); }});
+    WirePointerEvents();
 }
 
 void CanvasButton::SetOffset(float y) {
@@ -48,7 +46,7 @@ void CanvasButton::OnPointerEnter() {
 }
 
 void CanvasButton::OnPointerExit() {
-    timer = kPressBudget;
+    budget.Refill();
     pointerEnter = false;
     if (UsesOffset())
         SetOffset(matOffsetOrig);
@@ -56,17 +54,15 @@ void CanvasButton::OnPointerExit() {
         buttonImage->color = OrigColor;
 }
 
-void CanvasButton::OnPointerDown() { timer -= kPressBudget; }
-void CanvasButton::OnPointerClick() {}
-void CanvasButton::OnPointerUp() {}
+void CanvasButton::OnPointerDown() { budget.Press(); }
 
 void CanvasButton::Update() {
     if (!pointerEnter) return;
     // The exit button also takes a click of the headset's touch pad.
     const bool padClick = kindOfButton == LeaveCannon &&
                           (Input::GetMouseButtonDown(0) || HeadsetInput::GetDown(HeadsetButton::PadClick));
-    if (timer <= 0.0f || padClick) {
-        timer = kPressBudget;
+    if (budget.Spent() || padClick) {
+        budget.Refill();
         pointerEnter = false;
         Act();
         return;
@@ -139,9 +135,8 @@ Routine CanvasButton::ShowSavedIcon() {
     ShowSavedChild(false);
 }
 
-KELD_REGISTER(CanvasButton, Behaviour)
-    .Field("myTrigger", &CanvasButton::myTrigger)
-    .Field("timer", &CanvasButton::timer)
+KELD_REGISTER(CanvasButton, Clickable)
+    .Field("timer", &CanvasButton::budget, &PressBudget::timer)
     .Field("pointerEnter", &CanvasButton::pointerEnter)
     .Field("buttonImage", &CanvasButton::buttonImage)
     .Field("buttonMaterial", &CanvasButton::buttonMaterial)
@@ -152,11 +147,6 @@ KELD_REGISTER(CanvasButton, Behaviour)
     .Field("kindOfButton", &CanvasButton::kindOfButton)
     .Field("isLoading", &CanvasButton::isLoading)
     .Field("level", &CanvasButton::level)
-    .Method("OnPointerEnter", &CanvasButton::OnPointerEnter)
-    .Method("OnPointerExit", &CanvasButton::OnPointerExit)
-    .Method("OnPointerDown", &CanvasButton::OnPointerDown)
-    .Method("OnPointerClick", &CanvasButton::OnPointerClick)
-    .Method("OnPointerUp", &CanvasButton::OnPointerUp)
     .Method("LoadLevel", &CanvasButton::LoadLevel)
     .Method("ShowSavedIcon", &CanvasButton::ShowSavedIcon);
 

@@ -8,6 +8,7 @@
 // hover by a grey tint, kinds 3 and 4 by their material's texture offset.
 #include <string>
 
+#include "frame/clickable.h"
 #include "platform/mathf.h"
 #include "platform/render.h"
 #include "platform/routine.h"
@@ -16,15 +17,14 @@
 
 namespace keld {
 
-class EventTrigger;
 
-class CanvasButton : public Behaviour {
+class CanvasButton : public Clickable {
 public:
     enum Kind { CloseBag = 0, Inert = 1, LoadScene = 2, SaveGame = 3, LeaveCannon = 4 };
-    static constexpr float kPressBudget = 2.0f;
 
-    Ref<EventTrigger> myTrigger;
-    float timer = kPressBudget;
+    // One press acts: the budget is one press, and it starts full. Only
+    // `timer` is registered; the budget itself is fixed.
+    PressBudget budget{.gazeTimer = kPressCost, .timer = kPressCost};
     bool pointerEnter = false;
     Ref<Image> buttonImage;
     MaterialRef buttonMaterial;
@@ -40,11 +40,9 @@ public:
     void Start() override;
     void Update() override;
 
-    void OnPointerEnter();
-    void OnPointerExit();
-    void OnPointerDown();
-    void OnPointerClick();
-    void OnPointerUp();
+    void OnPointerEnter() override;
+    void OnPointerExit() override;
+    void OnPointerDown() override;
 
     Routine LoadLevel();
     Routine ShowSavedIcon();

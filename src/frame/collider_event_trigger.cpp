@@ -11,17 +11,11 @@ void ColliderEventTrigger::OnPointerUp() { onPointerUp.Invoke(); }
 void ColliderEventTrigger::OnPointerDown() { onPointerDown.Invoke(); }
 void ColliderEventTrigger::OnPointerClick() { onPointerClick.Invoke(); }
 
-KELD_REGISTER(ColliderEventTrigger, Behaviour)
-    .Field("myTrigger", &ColliderEventTrigger::myTrigger)
+KELD_REGISTER(ColliderEventTrigger, Clickable)
     .Field("onPointerEnter", &ColliderEventTrigger::onPointerEnter)
     .Field("onPointerExit", &ColliderEventTrigger::onPointerExit)
     .Field("onPointerUp", &ColliderEventTrigger::onPointerUp)
     .Field("onPointerDown", &ColliderEventTrigger::onPointerDown)
-    .Field("onPointerClick", &ColliderEventTrigger::onPointerClick)
-    .Method("OnPointerEnter", &ColliderEventTrigger::OnPointerEnter)
-    .Method("OnPointerExit", &ColliderEventTrigger::OnPointerExit)
-    .Method("OnPointerUp", &ColliderEventTrigger::OnPointerUp)
-    .Method("OnPointerDown", &ColliderEventTrigger::OnPointerDown)
-    .Method("OnPointerClick", &ColliderEventTrigger::OnPointerClick);
+    .Field("onPointerClick", &ColliderEventTrigger::onPointerClick);
 
 }  // namespace keld

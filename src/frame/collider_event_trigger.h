@@ -1,5 +1,6 @@
 #pragma once
 // Passes the pointer entries of its object's event trigger on to scene events.
+#include "frame/clickable.h"
 #include "platform/events.h"
 #include "platform/scene_object.h"
 
@@ -7,20 +8,19 @@ namespace keld {
 
 class EventTrigger;
 
-class ColliderEventTrigger : public Behaviour {
+class ColliderEventTrigger : public Clickable {
 public:
-    Ref<EventTrigger> myTrigger;
     SceneEvent onPointerEnter;
     SceneEvent onPointerExit;
     SceneEvent onPointerUp;
     SceneEvent onPointerDown;
     SceneEvent onPointerClick;
 
-    void OnPointerEnter();
-    void OnPointerExit();
-    void OnPointerUp();
-    void OnPointerDown();
-    void OnPointerClick();
+    void OnPointerEnter() override;
+    void OnPointerExit() override;
+    void OnPointerUp() override;
+    void OnPointerDown() override;
+    void OnPointerClick() override;
 };
 
 }  // namespace keld

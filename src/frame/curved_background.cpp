@@ -8,8 +8,7 @@ namespace keld {
 
 void CurvedBackground::Awake() {
     myAnim = GetComponent<Animator>();
-    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { PointerEnter(); },
-                                                .exit = [this] { PointerExit(); }});
+    WirePointerEvents();
 }
 
 void CurvedBackground::PointerEnter() {
@@ -20,21 +19,7 @@ void CurvedBackground::PointerExit() {
     if (myAnim) myAnim->SetBool("lookedAt", false);
 }
 
-void CurvedBackground::OnPointerEnter() { PointerEnter(); }
-void CurvedBackground::OnPointerExit() { PointerExit(); }
-void CurvedBackground::OnPointerClick() {}
-void CurvedBackground::OnPointerUp() {}
-void CurvedBackground::OnPointerDown() {}
-
-KELD_REGISTER(CurvedBackground, Behaviour)
-    .Field("myTrigger", &CurvedBackground::myTrigger)
-    .Field("myAnim", &CurvedBackground::myAnim)
-    .Method("PointerEnter", &CurvedBackground::PointerEnter)
-    .Method("PointerExit", &CurvedBackground::PointerExit)
-    .Method("OnPointerEnter", &CurvedBackground::OnPointerEnter)
-    .Method("OnPointerExit", &CurvedBackground::OnPointerExit)
-    .Method("OnPointerClick", &CurvedBackground::OnPointerClick)
-    .Method("OnPointerUp", &CurvedBackground::OnPointerUp)
-    .Method("OnPointerDown", &CurvedBackground::OnPointerDown);
+KELD_REGISTER(CurvedBackground, Clickable)
+    .Field("myAnim", &CurvedBackground::myAnim);
 
 }  // namespace keld

@@ -1,26 +1,20 @@
 #pragma once
 // A background panel whose animator shows when the pointer is on it.
+#include "frame/clickable.h"
 #include "platform/scene_object.h"
 
 namespace keld {
 
-class EventTrigger;
 class Animator;
 
-class CurvedBackground : public Behaviour {
+class CurvedBackground : public Clickable {
 public:
-    Ref<EventTrigger> myTrigger;
     Ref<Animator> myAnim;
 
     void Awake() override;
 
-    void PointerEnter();
-    void PointerExit();
-    void OnPointerEnter();
-    void OnPointerExit();
-    void OnPointerClick();
-    void OnPointerUp();
-    void OnPointerDown();
+    void PointerEnter() override;
+    void PointerExit() override;
 };
 
 }  // namespace keld

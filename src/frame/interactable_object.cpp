@@ -13,13 +13,8 @@ void InteractableObject::Start() {
 
     // 2. An event trigger set up in the scene decides alone what this object receives;
     //    otherwise one is added with the five pointer entries.
-    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { OnPointerEnter(); },
-                                                .exit = [this] { OnPointerExit(); },
-                                                .down = [this] { OnPointerDown(); }});
+    WirePointerEvents();
 }
-
-void InteractableObject::OnPointerEnter() {}
-void InteractableObject::OnPointerExit() {}
 
 void InteractableObject::OnPointerDown() {
     GameObject* player = GameObject::FindWithTag("Player");
@@ -31,21 +26,12 @@ void InteractableObject::OnPointerDown() {
     if (Distance(transform()->position(), player->transform()->position()) <= interactableDistance) Interact();
 }
 
-void InteractableObject::OnPointerClick() {}
-void InteractableObject::OnPointerUp() {}
-
-KELD_REGISTER(InteractableObject, Behaviour)
-    .Field("myTrigger", &InteractableObject::myTrigger)
+KELD_REGISTER(InteractableObject, Clickable)
     .Field("interactableDistance", &InteractableObject::interactableDistance)
     .Field("aud", &InteractableObject::aud)
     .Field("inventoryScript", &InteractableObject::inventoryScript)
     .Field("hintObj", &InteractableObject::hintObj)
     .Field("hintScript", &InteractableObject::hintScript)
-    .Method("Interact", &InteractableObject::Interact)
-    .Method("OnPointerEnter", &InteractableObject::OnPointerEnter)
-    .Method("OnPointerExit", &InteractableObject::OnPointerExit)
-    .Method("OnPointerDown", &InteractableObject::OnPointerDown)
-    .Method("OnPointerClick", &InteractableObject::OnPointerClick)
-    .Method("OnPointerUp", &InteractableObject::OnPointerUp);
+    .Method("Interact", &InteractableObject::Interact);
 
 }  // namespace keld

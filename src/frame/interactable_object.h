@@ -1,17 +1,15 @@
 #pragma once
 // Base of the clickable world objects: wires the pointer events of its
 // object and calls Interact when a press lands within reach of the player.
+#include "frame/clickable.h"
 #include "frame/layer_hooks.h"
 #include "platform/audio.h"
 
 namespace keld {
 
-class EventTrigger;
-
-class InteractableObject : public Behaviour {
+class InteractableObject : public Clickable {
 public:
-    Ref<EventTrigger> myTrigger;
-    float interactableDistance = 10.0f;
+    float interactableDistance = kReach;
     Ref<AudioSource> aud;
     Ref<PlayerBag> inventoryScript;
     Ref<GameObject> hintObj;
@@ -20,16 +18,10 @@ public:
     // Subclasses with a start step of their own run this one first.
     void Start() override;
     virtual void Interact() = 0;
-    virtual void OnPointerEnter();
-    virtual void OnPointerExit();
 
     // The reach test: a press within `interactableDistance` of the first
     // "Player"-tagged object calls Interact at once.
-    void OnPointerDown();
-    void OnPointerClick();
-    void OnPointerUp();
-
-private:
+    void OnPointerDown() override;
 };
 
 }  // namespace keld

@@ -11,7 +11,7 @@ namespace keld {
 void VRWalkableSurface::Start() {
     player = GameObject::FindWithTag("Player");
     if (player) navmeshAgent = player->GetComponent<NavMeshAgent>();
-    myTrigger = FindOrAddPointerTrigger(*this, {.down = [this] { OnPointerDown(); }});
+    WirePointerEvents();
 }
 
 void VRWalkableSurface::OnPointerDown() {
@@ -29,12 +29,10 @@ void VRWalkableSurface::OnPointerDown() {
     navmeshAgent->SetDestination(hit.point);
 }
 
-KELD_REGISTER(VRWalkableSurface, Behaviour)
+KELD_REGISTER(VRWalkableSurface, Clickable)
     .Field("player", &VRWalkableSurface::player)
-    .Field("myTrigger", &VRWalkableSurface::myTrigger)
     .Field("navmeshAgent", &VRWalkableSurface::navmeshAgent)
     .Field("navmeshHit", &VRWalkableSurface::navmeshHit)
-    .Field("blocked", &VRWalkableSurface::blocked)
-    .Method("OnPointerDown", &VRWalkableSurface::OnPointerDown);
+    .Field("blocked", &VRWalkableSurface::blocked);
 
 }  // namespace keld

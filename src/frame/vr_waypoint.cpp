@@ -14,7 +14,6 @@
 namespace keld {
 
 namespace {
-constexpr float kPressCost = 2.0f;
 constexpr float kSlowLegSpeedFactor = 0.4f;
 constexpr const char* kPointerEnterParameter = "PointerEnter";
 }  // namespace
@@ -27,7 +26,7 @@ void VRWaypoint::Start() {
         origScale = meshObj->transform()->localScale;
     else
         Warn(*this, "waypoint has no child 0 for its marker");
-    timer = gazeTimer;
+    budget.Refill();
 
     player = GameObject::FindWithTag("Player");
     if (!player) LogError("No object tagged \"Player\" found: please give the player rig the tag \"Player\"");
@@ -47,9 +46,7 @@ void VRWaypoint::Start() {
     else
         Warn(*this, "no gameScript (GameController) set; no footsteps or marker list");
 
-    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { PointerEnter(); },
-                                                .exit = [this] { PointerExit(); },
-                                                .down = [this] { OnPointerDown(); }});
+    WirePointerEvents();
 }
 
 GameObject* VRWaypoint::Marker() {
@@ -67,27 +64,22 @@ void VRWaypoint::PointerEnter() {
 void VRWaypoint::PointerExit() {
     pointerEnter = false;
     if (myAnim && myAnim->isActiveAndEnabled()) myAnim->SetBool(kPointerEnterParameter, false);
-    timer = gazeTimer;
+    budget.Refill();
     if (meshObj) meshObj->transform()->localScale = origScale;
 }
 
-void VRWaypoint::OnPointerEnter() { PointerEnter(); }
-void VRWaypoint::OnPointerExit() { PointerExit(); }
-void VRWaypoint::OnPointerClick() {}
-void VRWaypoint::OnPointerUp() {}
-
 // Only the budget: the move waits for the pointer to be on the waypoint.
-void VRWaypoint::OnPointerDown() { timer -= kPressCost; }
+void VRWaypoint::OnPointerDown() { budget.Press(); }
 
 // ---- every frame ----
 
 void VRWaypoint::Update() {
     if (!pointerEnter) return;
     if (myAnim) myAnim->SetBool(kPointerEnterParameter, true);
-    if (timer > 0.0f) return;
+    if (!budget.Spent()) return;
 
     pointerEnter = false;
-    timer = gazeTimer;
+    budget.Refill();
     if (!player) {
         Warn(*this, "no \"Player\" rig to move; the press is ignored");
         return;
@@ -166,8 +158,8 @@ void VRWaypoint::EnableVisuals() {
 
 // ---- helpers ----
 
-KELD_REGISTER(VRWaypoint, Behaviour)
-    .Field("gazeTimer", &VRWaypoint::gazeTimer)
+KELD_REGISTER(VRWaypoint, Clickable)
+    .Field("gazeTimer", &VRWaypoint::budget, &PressBudget::gazeTimer)
     .Field("playerSpeed", &VRWaypoint::playerSpeed)
     .Field("playerOffset", &VRWaypoint::playerOffset)
     .Field("waypointPrefix", &VRWaypoint::waypointPrefix)
@@ -175,10 +167,9 @@ KELD_REGISTER(VRWaypoint, Behaviour)
     .Field("connectedWaypoints", &VRWaypoint::connectedWaypoints)
     .Field("myAnim", &VRWaypoint::myAnim)
     .Field("hasAnimation", &VRWaypoint::hasAnimation)
-    .Field("timer", &VRWaypoint::timer)
+    .Field("timer", &VRWaypoint::budget, &PressBudget::timer)
     .Field("pointerEnter", &VRWaypoint::pointerEnter)
     .Field("player", &VRWaypoint::player)
-    .Field("myTrigger", &VRWaypoint::myTrigger)
     .Field("meshObj", &VRWaypoint::meshObj)
     .Field("origScale", &VRWaypoint::origScale)
     .Field("scale", &VRWaypoint::scale)
@@ -187,13 +178,6 @@ KELD_REGISTER(VRWaypoint, Behaviour)
     .Field("invScript", &VRWaypoint::invScript)
     .Method("EnableConnectedWaypoints", &VRWaypoint::EnableConnectedWaypoints)
     .Method("DisableVisuals", &VRWaypoint::DisableVisuals)
-    .Method("EnableVisuals", &VRWaypoint::EnableVisuals)
-    .Method("PointerEnter", &VRWaypoint::PointerEnter)
-    .Method("PointerExit", &VRWaypoint::PointerExit)
-    .Method("OnPointerEnter", &VRWaypoint::OnPointerEnter)
-    .Method("OnPointerExit", &VRWaypoint::OnPointerExit)
-    .Method("OnPointerClick", &VRWaypoint::OnPointerClick)
-    .Method("OnPointerUp", &VRWaypoint::OnPointerUp)
-    .Method("OnPointerDown", &VRWaypoint::OnPointerDown);
+    .Method("EnableVisuals", &VRWaypoint::EnableVisuals);
 
 }  // namespace keld

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/clickable.h"
 #include "frame/waypoint.h"
 #include "platform/animation_curve.h"
 #include "platform/mathf.h"
@@ -13,12 +14,11 @@
 namespace keld {
 
 class Animator;
-class EventTrigger;
 class GameController;
 
-class VRWaypoint : public Behaviour {
+class VRWaypoint : public Clickable {
 public:
-    float gazeTimer = 2.0f;  // press budget; a press subtracts 2 from `timer`
+    PressBudget budget;
     float playerSpeed = 1.5f;
     Vector3 playerOffset{0.0f, -1.0f, 0.0f};
     std::string waypointPrefix{};
@@ -26,10 +26,8 @@ public:
     std::vector<Waypoint> connectedWaypoints;
     Ref<Animator> myAnim;
     bool hasAnimation = false;
-    float timer = 0.0f;
     bool pointerEnter = false;
     Ref<GameObject> player;
-    Ref<EventTrigger> myTrigger;
     Ref<GameObject> meshObj;  // child 0, the visible marker
     Vector3 origScale{1.0f};
     float scale = 0.0f;  // shortens the fixed-step leg by half of it
@@ -48,13 +46,9 @@ public:
     void DisableVisuals();
     void EnableVisuals();
 
-    void PointerEnter();
-    void PointerExit();
-    void OnPointerEnter();
-    void OnPointerExit();
-    void OnPointerClick();
-    void OnPointerUp();
-    void OnPointerDown();
+    void PointerEnter() override;
+    void PointerExit() override;
+    void OnPointerDown() override;
 
 private:
     GameObject* Marker();

@@ -18,7 +18,6 @@ namespace keld {
 VRWaypoint1::onWaypointClick VRWaypoint1::onwaypointClick;
 
 namespace {
-constexpr float kPressCost = 2.0f;
 constexpr float kSlowLegLength = 2.0f;    // the eased last leg of a glide
 constexpr float kSlowLegSpeedFactor = 0.4f;
 constexpr float kTeleportFadeTime = 0.5f;
@@ -43,7 +42,7 @@ void VRWaypoint1::Start() {
         origMeshScale = meshObj->transform()->localScale;
     else
         Warn(*this, "waypoint has no child 0 for its marker");
-    timer = gazeTimer;
+    budget.Refill();
 
     // 2. The player rig.
     player = GameObject::FindWithTag("Player");
@@ -67,9 +66,7 @@ void VRWaypoint1::Start() {
     if (!material) Warn(*this, "waypoint marker has no material; its colour is not changed");
 
     // 6. An event trigger set up in the scene decides alone what this waypoint receives.
-    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { PointerEnter(); },
-                                                .exit = [this] { PointerExit(); },
-                                                .down = [this] { OnPointerDown(); }});
+    WirePointerEvents();
 }
 
 void VRWaypoint1::SetVariables() {
@@ -141,19 +138,14 @@ void VRWaypoint1::PointerEnter() {
 void VRWaypoint1::PointerExit() {
     pointerEnter = false;
     if (myAnim && myAnim->isActiveAndEnabled()) myAnim->SetBool(kPointerEnterParameter, false);
-    timer = gazeTimer;
+    budget.Refill();
     if (meshObj) meshObj->transform()->localScale = origMeshScale;
 }
-
-void VRWaypoint1::OnPointerEnter() { PointerEnter(); }
-void VRWaypoint1::OnPointerExit() { PointerExit(); }
-void VRWaypoint1::OnPointerClick() {}
-void VRWaypoint1::OnPointerUp() {}
 
 void VRWaypoint1::OnPointerDown() {
     // Any shown waypoint can be pressed from anywhere: there is no reach test.
     pointerEnter = true;
-    timer -= kPressCost;
+    budget.Press();
 }
 
 // ---- every frame ----
@@ -161,11 +153,11 @@ void VRWaypoint1::OnPointerDown() {
 void VRWaypoint1::Update() {
     if (!pointerEnter) return;
     if (myAnim) myAnim->SetBool(kPointerEnterParameter, true);
-    if (timer > 0.0f) return;
+    if (!budget.Spent()) return;
 
     // 1.
     pointerEnter = false;
-    timer = gazeTimer;
+    budget.Refill();
     if (!player) {
         Warn(*this, "no \"Player\" rig to move; the press is ignored");
         return;
@@ -350,8 +342,8 @@ void VRWaypoint1::WarnNoHub(const char* what) {
     Warn(*this, std::string("no gameScript (GameController) set; skipped its part of the ") + what);
 }
 
-KELD_REGISTER(VRWaypoint1, Behaviour)
-    .Field("gazeTimer", &VRWaypoint1::gazeTimer)
+KELD_REGISTER(VRWaypoint1, Clickable)
+    .Field("gazeTimer", &VRWaypoint1::budget, &PressBudget::gazeTimer)
     .Field("playerSpeed", &VRWaypoint1::playerSpeed)
     .Field("playerOffset", &VRWaypoint1::playerOffset)
     .Field("waypointPrefix", &VRWaypoint1::waypointPrefix)
@@ -360,10 +352,9 @@ KELD_REGISTER(VRWaypoint1, Behaviour)
     .Field("fadeWithTeleport", &VRWaypoint1::fadeWithTeleport)
     .Field("myAnim", &VRWaypoint1::myAnim)
     .Field("hasAnimation", &VRWaypoint1::hasAnimation)
-    .Field("timer", &VRWaypoint1::timer)
+    .Field("timer", &VRWaypoint1::budget, &PressBudget::timer)
     .Field("pointerEnter", &VRWaypoint1::pointerEnter)
     .Field("player", &VRWaypoint1::player)
-    .Field("myTrigger", &VRWaypoint1::myTrigger)
     .Field("meshObj", &VRWaypoint1::meshObj)
     .Field("origMeshScale", &VRWaypoint1::origMeshScale)
     .Field("originalScale", &VRWaypoint1::originalScale)
@@ -390,13 +381,6 @@ KELD_REGISTER(VRWaypoint1, Behaviour)
     .Method("EnableVisuals", &VRWaypoint1::EnableVisuals)
     .Method("SlowDown", &VRWaypoint1::SlowDown)
     .Method("Recharge", &VRWaypoint1::Recharge)
-    .Method("SetVariables", &VRWaypoint1::SetVariables)
-    .Method("PointerEnter", &VRWaypoint1::PointerEnter)
-    .Method("PointerExit", &VRWaypoint1::PointerExit)
-    .Method("OnPointerEnter", &VRWaypoint1::OnPointerEnter)
-    .Method("OnPointerExit", &VRWaypoint1::OnPointerExit)
-    .Method("OnPointerClick", &VRWaypoint1::OnPointerClick)
-    .Method("OnPointerUp", &VRWaypoint1::OnPointerUp)
-    .Method("OnPointerDown", &VRWaypoint1::OnPointerDown);
+    .Method("SetVariables", &VRWaypoint1::SetVariables);
 
 }  // namespace keld

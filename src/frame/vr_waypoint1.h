@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/clickable.h"
 #include "frame/waypoint.h"
 #include "platform/animation_curve.h"
 #include "platform/events.h"
@@ -19,19 +20,18 @@ namespace keld {
 
 class Animator;
 class Collider;
-class EventTrigger;
 class GameController;
 class SphereCollider;
 class VRCameraFade;
 
-class VRWaypoint1 : public Behaviour {
+class VRWaypoint1 : public Clickable {
 public:
     using onWaypointClick = StaticEvent<>;
     // Raised when a press on a waypoint starts a move, right after the move
     // sequence has started.
     static onWaypointClick onwaypointClick;
 
-    float gazeTimer = 2.0f;  // press budget; a press subtracts 2 from `timer`
+    PressBudget budget;
     float playerSpeed = 1.5f;
     Vector3 playerOffset{0.0f, -1.0f, 0.0f};  // added to the waypoint's position for the rig
     std::string waypointPrefix{};
@@ -40,10 +40,8 @@ public:
     bool fadeWithTeleport = true;
     Ref<Animator> myAnim;  // bool parameter "PointerEnter"
     bool hasAnimation = false;
-    float timer = 0.0f;
     bool pointerEnter = false;
     Ref<GameObject> player;
-    Ref<EventTrigger> myTrigger;
     Ref<GameObject> meshObj;  // child 0, the visible marker
     Vector3 origMeshScale{1.0f};
     Vector3 originalScale{1.0f};  // full local scale, reached at the end of a recharge
@@ -85,13 +83,9 @@ public:
     // Takes the animator of the object, or failing that of a child.
     void SetVariables();
 
-    void PointerEnter();
-    void PointerExit();
-    void OnPointerEnter();
-    void OnPointerExit();
-    void OnPointerClick();
-    void OnPointerUp();
-    void OnPointerDown();
+    void PointerEnter() override;
+    void PointerExit() override;
+    void OnPointerDown() override;
 
 private:
     static bool TeleportMode();

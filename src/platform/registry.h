@@ -390,26 +390,14 @@ public:
 
     template <class T>
     TypeBuilder& Field(const char* name, T C::*member) {
-        FieldInfo f;
-        f.name = name;
-        f.typeText = Codec<T>::text;
-        f.fromJson = [member](void* self, const Json& j, LoadContext& ctx, std::string& err) {
-            return Codec<T>::Read(Self(self)->*member, j, ctx, err);
-        };
-        if constexpr (HasText<T>) {
-            f.getText = [member](const void* self) -> std::optional<std::string> {
-                return Codec<T>::ToText(Self(self)->*member);
-            };
-            f.setText = [member](void* self, std::string_view t) {
-                return Codec<T>::FromText(Self(self)->*member, t);
-            };
-        }
-        if constexpr (RefField<T>::value)
-            f.remap = [member](void* self, const std::function<Object*(Object*)>& map) {
-                RefField<T>::Remap(Self(self)->*member, map);
-            };
-        info_.fields.push_back(std::move(f));
-        return *this;
+        return FieldAt<T>(name, [member](auto& self) -> auto& { return self.*member; });
+    }
+    // A field of a value the component holds, registered under its own name
+    // as if the component held it directly:
+    //   .Field("timer", &Chest::budget, &PressBudget::timer)
+    template <class Part, class T>
+    TypeBuilder& Field(const char* name, Part C::*part, T Part::*member) {
+        return FieldAt<T>(name, [part, member](auto& self) -> auto& { return (self.*part).*member; });
     }
 
     template <class R>
@@ -433,6 +421,29 @@ public:
     }
 
 private:
+    // `at` gives the field's place in a component (const or not).
+    template <class T, class At>
+    TypeBuilder& FieldAt(const char* name, At at) {
+        FieldInfo f;
+        f.name = name;
+        f.typeText = Codec<T>::text;
+        f.fromJson = [at](void* self, const Json& j, LoadContext& ctx, std::string& err) {
+            return Codec<T>::Read(at(*Self(self)), j, ctx, err);
+        };
+        if constexpr (HasText<T>) {
+            f.getText = [at](const void* self) -> std::optional<std::string> {
+                return Codec<T>::ToText(at(*Self(self)));
+            };
+            f.setText = [at](void* self, std::string_view t) { return Codec<T>::FromText(at(*Self(self)), t); };
+        }
+        if constexpr (RefField<T>::value)
+            f.remap = [at](void* self, const std::function<Object*(Object*)>& map) {
+                RefField<T>::Remap(at(*Self(self)), map);
+            };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     static C* Self(void* p) {
         if constexpr (std::is_base_of_v<Component, C>) return static_cast<C*>(static_cast<Component*>(p));
         else return static_cast<C*>(p);

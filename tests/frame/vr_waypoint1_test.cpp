@@ -280,7 +280,7 @@ TEST_F(WaypointPressTest, ActsInTheFrameUpdateAfterThePressFromAnyDistance) {
         SCOPED_TRACE(c.name);
         BuildScene(false, [&] {
             w1->transform()->SetPosition(Vector3(0.0f, 0.0f, 40.0f));  // far beyond any reach
-            w1->gazeTimer = c.gazeTimer;
+            w1->budget.gazeTimer = c.gazeTimer;
         });
         Run(1.2f);
         ASSERT_EQ(module->GetPointerData(PointerInputModule::kMouseLeftId).pointerCurrentRaycast.gameObject.get(),
@@ -293,7 +293,7 @@ TEST_F(WaypointPressTest, ActsInTheFrameUpdateAfterThePressFromAnyDistance) {
                 head->transform()->localRotation = Euler(-80.0f, 0.0f, 0.0f);
                 Frame();
                 EXPECT_FALSE(anim->GetBool("PointerEnter"));
-                EXPECT_EQ(w1->timer, c.gazeTimer);
+                EXPECT_EQ(w1->budget.timer, c.gazeTimer);
                 head->transform()->localRotation = kIdentityRotation;
                 Frame();
             }
@@ -305,7 +305,7 @@ TEST_F(WaypointPressTest, ActsInTheFrameUpdateAfterThePressFromAnyDistance) {
         EXPECT_EQ(w1->transform()->GetChild(0)->gameObject()->activeSelf(), !c.moves);
         if (c.moves) {
             EXPECT_FALSE(w1->interactCollider->enabled());
-            EXPECT_EQ(w1->timer, c.gazeTimer);
+            EXPECT_EQ(w1->budget.timer, c.gazeTimer);
             EXPECT_FALSE(anim->GetBool("PointerEnter")) << "marker reset when hidden";
         }
     }

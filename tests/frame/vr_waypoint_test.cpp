@@ -35,7 +35,7 @@ TEST_F(WaypointLegacyTest, PressCountsOnlyWhileThePointerIsOnIt) {
     Send(old, EventTriggerType::PointerDown);
     Frame();
     EXPECT_FALSE(inventory->playerMoving);
-    EXPECT_EQ(old->timer, 0.0f) << "the budget is spent";
+    EXPECT_EQ(old->budget.timer, 0.0f) << "the budget is spent";
     Send(old, EventTriggerType::PointerEnter);
     Frame();
     EXPECT_TRUE(inventory->playerMoving);

@@ -46,8 +46,8 @@ TEST_F(WaypointContentTest, SceneContentSetsTheNetworkByName) {
 
     auto* w1 = GameObject::Find("W1")->GetComponent<VRWaypoint1>();
     ASSERT_NE(w1, nullptr);
-    EXPECT_EQ(w1->gazeTimer, 4.0f);
-    EXPECT_EQ(w1->timer, 4.0f) << "the budget starts full";
+    EXPECT_EQ(w1->budget.gazeTimer, 4.0f);
+    EXPECT_EQ(w1->budget.timer, 4.0f) << "the budget starts full";
     EXPECT_EQ(w1->playerOffset, Vector3(0.0f, -1.5f, 0.0f));
     EXPECT_EQ(w1->originalScale, Vector3(3.0f));
     EXPECT_TRUE(w1->darkWaypoint);

@@ -4,7 +4,6 @@
 #include "platform/animator.h"
 #include "platform/log.h"
 #include "platform/physics.h"
-#include "frame/press_budget.h"
 #include "platform/pointer_events.h"
 #include "platform/registry.h"
 #include "progress/inventory/inventory_controller.h"
@@ -37,7 +36,7 @@ void Chest::Start() {
     if (GameObject* rig = GameObject::FindWithTag("Player")) player = rig->transform();
     aud = GetComponent<AudioSource>();
     inventoryScript = FindObjectOfType<InventoryController>();
-    timer = gazeTimer;
+    budget.Refill();
 
     // 2. The pointer entries.
     WirePointerEvents();
@@ -50,22 +49,15 @@ void Chest::OnEnable() {
     if (isOpened) LoadOpened();
 }
 
-void Chest::WirePointerEvents() {
-    // An event trigger set up in the scene decides alone what the chest receives.
-    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { PointerEnter(); },
-                                                .exit = [this] { PointerExit(); },
-                                                .down = [this] { OnPointerDown(); }});
-}
-
 void Chest::Update() {
     // 1. Only while pointed at, which shows as "lookedAt".
     if (!pointerEnter) return;
     if (Animator* anim = Anim()) anim->SetBool(kLookedAt, true);
 
     // 2. Once the budget is spent.
-    if (timer > 0.0f) return;
+    if (!budget.Spent()) return;
     pointerEnter = false;
-    timer = gazeTimer;
+    budget.Refill();
 
     // 3. A chest without a lock opens.
     if (!needsKey) {
@@ -113,16 +105,11 @@ void Chest::PointerEnter() { pointerEnter = true; }
 
 void Chest::PointerExit() {
     pointerEnter = false;
-    timer = gazeTimer;
+    budget.Refill();
     if (Animator* anim = Anim()) anim->SetBool(kLookedAt, false);
 }
 
-void Chest::OnPointerEnter() { PointerEnter(); }
-void Chest::OnPointerExit() { PointerExit(); }
-void Chest::OnPointerClick() {}
-void Chest::OnPointerUp() {}
-
-void Chest::OnPointerDown() { SpendPressBudget(*this, player, timer, kReach); }
+void Chest::OnPointerDown() { SpendPressBudget(*this, player, budget); }
 
 Animator* Chest::Anim() {
     if (!myAnim) myAnim = GetComponent<Animator>();
@@ -146,11 +133,10 @@ void Chest::PlayClip(const AudioClipRef& clip) {
     aud->Play();
 }
 
-KELD_REGISTER(Chest, Behaviour)
-    .Field("gazeTimer", &Chest::gazeTimer)
-    .Field("timer", &Chest::timer)
+KELD_REGISTER(Chest, Clickable)
+    .Field("gazeTimer", &Chest::budget, &PressBudget::gazeTimer)
+    .Field("timer", &Chest::budget, &PressBudget::timer)
     .Field("pointerEnter", &Chest::pointerEnter)
-    .Field("myTrigger", &Chest::myTrigger)
     .Field("isOpened", &Chest::isOpened)
     .Field("myAnim", &Chest::myAnim)
     .Field("hasItem", &Chest::hasItem)
@@ -163,13 +149,6 @@ KELD_REGISTER(Chest, Behaviour)
     .Field("inventoryScript", &Chest::inventoryScript)
     .Method("WaitKeyOpen", &Chest::WaitKeyOpen)
     .Method("OpenChest", &Chest::OpenChest)
-    .Method("LoadOpened", &Chest::LoadOpened)
-    .Method("PointerEnter", &Chest::PointerEnter)
-    .Method("PointerExit", &Chest::PointerExit)
-    .Method("OnPointerEnter", &Chest::OnPointerEnter)
-    .Method("OnPointerExit", &Chest::OnPointerExit)
-    .Method("OnPointerClick", &Chest::OnPointerClick)
-    .Method("OnPointerUp", &Chest::OnPointerUp)
-    .Method("OnPointerDown", &Chest::OnPointerDown);
+    .Method("LoadOpened", &Chest::LoadOpened);
 
 }  // namespace keld

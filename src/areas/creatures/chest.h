@@ -6,6 +6,7 @@
 // through the object's saved-field list.
 #include <string>
 
+#include "frame/clickable.h"
 #include "platform/audio.h"
 #include "platform/routine.h"
 #include "platform/scene_object.h"
@@ -13,16 +14,13 @@
 namespace keld {
 
 class Animator;
-class EventTrigger;
 class GameController;
 class InventoryController;
 
-class Chest : public Behaviour {
+class Chest : public Clickable {
 public:
-    float gazeTimer = 2.0f;  // press budget
-    float timer = 0.0f;      // what is left of it
+    PressBudget budget;
     bool pointerEnter = false;
-    Ref<EventTrigger> myTrigger;
     bool isOpened = false;
     Ref<Animator> myAnim;  // bools "lookedAt" and "opened"; the chest's own unless set
     bool hasItem = false;  // chooses the message on opening
@@ -44,19 +42,12 @@ public:
     // The opened state without sound or message, for a chest restored open.
     void LoadOpened();
 
-    void PointerEnter();
-    void PointerExit();
-    void OnPointerEnter();
-    void OnPointerExit();
-    void OnPointerClick();
-    void OnPointerUp();
-    // A press within 10 units of the player takes 2 from the budget.
-    void OnPointerDown();
+    void PointerEnter() override;
+    void PointerExit() override;
+    // A press within reach of the player takes one press from the budget.
+    void OnPointerDown() override;
 
 private:
-    static constexpr float kReach = 10.0f;
-
-    void WirePointerEvents();
     Animator* Anim();
     void Say(const std::string& message);
     void PlayClip(const AudioClipRef& clip);

@@ -27,11 +27,11 @@ void ChestKey::Start() {
 }
 
 void ChestKey::Update() {
-    if (!pointerEnter || timer > 0.0f) return;
+    if (!pointerEnter || !budget.Spent()) return;
 
     // 1.
     pointerEnter = false;
-    timer = gazeTimer;
+    budget.Refill();
 
     // 2. The wood in the hand reaches the key...
     InventoryController* bag = FindObjectOfType<InventoryController>();

@@ -32,7 +32,7 @@ void HotRocks::Awake() {
     }
     if (!gameScript) Warn(*this, "no GameController on the \"Player\"-tagged object");
     if (!aud) aud = GetComponent<AudioSource>();
-    timer = gazeTimer;
+    budget.Refill();
 }
 
 void HotRocks::OnEnable() {
@@ -43,17 +43,10 @@ void HotRocks::OnEnable() {
     if (volcanoMat) volcanoMat->color = Color::white;
 }
 
-void HotRocks::WirePointerEvents() {
-    // An event trigger set up in the scene decides alone what the stones receive.
-    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { PointerEnter(); },
-                                                .exit = [this] { PointerExit(); },
-                                                .down = [this] { OnPointerDown(); }});
-}
-
 void HotRocks::Update() {
-    if (!pointerEnter || timer > 0.0f) return;
+    if (!pointerEnter || !budget.Spent()) return;
     pointerEnter = false;
-    timer = gazeTimer;
+    budget.Refill();
 
     // 1. Water cools them...
     InventoryController* bag = FindObjectOfType<InventoryController>();
@@ -130,23 +123,17 @@ void HotRocks::PointerEnter() { pointerEnter = true; }
 
 void HotRocks::PointerExit() {
     pointerEnter = false;
-    timer = gazeTimer;
+    budget.Refill();
 }
 
-void HotRocks::OnPointerEnter() { PointerEnter(); }
-void HotRocks::OnPointerExit() { PointerExit(); }
-void HotRocks::OnPointerClick() {}
-void HotRocks::OnPointerUp() {}
+void HotRocks::OnPointerDown() { SpendPressBudget(*this, player, budget); }
 
-void HotRocks::OnPointerDown() { SpendPressBudget(*this, player, timer, kReach); }
-
-KELD_REGISTER(HotRocks, Behaviour)
-    .Field("gazeTimer", &HotRocks::gazeTimer)
-    .Field("timer", &HotRocks::timer)
+KELD_REGISTER(HotRocks, Clickable)
+    .Field("gazeTimer", &HotRocks::budget, &PressBudget::gazeTimer)
+    .Field("timer", &HotRocks::budget, &PressBudget::timer)
     .Field("pointerEnter", &HotRocks::pointerEnter)
     .Field("fragmentTaken", &HotRocks::fragmentTaken)
     .Field("isCooled", &HotRocks::isCooled)
-    .Field("myTrigger", &HotRocks::myTrigger)
     .Field("gameScript", &HotRocks::gameScript)
     .Field("steam", &HotRocks::steam)
     .Field("steamBurst", &HotRocks::steamBurst)
@@ -156,13 +143,6 @@ KELD_REGISTER(HotRocks, Behaviour)
     .Field("player", &HotRocks::player)
     .Method("WaterUsed", &HotRocks::WaterUsed)
     .Method("WarmUp", &HotRocks::WarmUp)
-    .Method("FragmentTaken", &HotRocks::FragmentTaken)
-    .Method("PointerEnter", &HotRocks::PointerEnter)
-    .Method("PointerExit", &HotRocks::PointerExit)
-    .Method("OnPointerEnter", &HotRocks::OnPointerEnter)
-    .Method("OnPointerExit", &HotRocks::OnPointerExit)
-    .Method("OnPointerClick", &HotRocks::OnPointerClick)
-    .Method("OnPointerUp", &HotRocks::OnPointerUp)
-    .Method("OnPointerDown", &HotRocks::OnPointerDown);
+    .Method("FragmentTaken", &HotRocks::FragmentTaken);
 
 }  // namespace keld

@@ -5,6 +5,7 @@
 // to white and the steam sound fades out; then they are hot again.
 #include <string>
 
+#include "frame/clickable.h"
 #include "platform/audio.h"
 #include "platform/mathf.h"
 #include "platform/render.h"
@@ -13,17 +14,14 @@
 
 namespace keld {
 
-class EventTrigger;
 class GameController;
 
-class HotRocks : public Behaviour {
+class HotRocks : public Clickable {
 public:
-    float gazeTimer = 2.0f;  // press budget
-    float timer = 0.0f;      // what is left of it
+    PressBudget budget;
     bool pointerEnter = false;
     bool fragmentTaken = false;  // the stones' collider stays off
     bool isCooled = false;       // water has no effect
-    Ref<EventTrigger> myTrigger;
     Ref<GameController> gameScript;  // the hub on the "Player"-tagged rig
     Ref<ParticleSystem> steam;
     Ref<ParticleSystem> steamBurst;
@@ -41,20 +39,14 @@ public:
     Routine WarmUp();
     void FragmentTaken();
 
-    void PointerEnter();
-    void PointerExit();
-    void OnPointerEnter();
-    void OnPointerExit();
-    void OnPointerClick();
-    void OnPointerUp();
-    // A press within 10 units of the player takes 2 from the budget.
-    void OnPointerDown();
+    void PointerEnter() override;
+    void PointerExit() override;
+    // A press within reach of the player takes one press from the budget.
+    void OnPointerDown() override;
 
 private:
-    static constexpr float kReach = 10.0f;
     static constexpr float kWarmUpSeconds = 15.0f;
 
-    void WirePointerEvents();
     void SetCollider(bool on);
     void Say(const std::string& message);
     void EndWarmUp();

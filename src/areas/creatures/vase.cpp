@@ -10,11 +10,7 @@ namespace keld {
 
 void Vase::Start() {
     // A trigger set up in the scene decides alone; otherwise only the down entry acts.
-    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { OnPointerEnter(); },
-                                                .exit = [this] { OnPointerExit(); },
-                                                .click = [this] { OnPointerClick(); },
-                                                .up = [this] { OnPointerUp(); },
-                                                .down = [this] { OnPointerDown(); }});
+    WirePointerEvents();
     // The scene's save manager may wake after this vase's enable step.
     if (broken) LoadBroken();
 }
@@ -25,12 +21,8 @@ void Vase::OnEnable() {
 
 void Vase::OnPointerDown() {
     if (broken) return;
-    GameObject* player = GameObject::FindWithTag("Player");
-    if (!player) {
-        WarnOnce(*this, "player", "no object tagged \"Player\"; the press is ignored");
-        return;
-    }
-    if (Distance(transform()->position(), player->transform()->position()) <= kReach) StartCoroutine(DestroyIt());
+    Ref<Transform> player;  // looked up at each press
+    if (FindPressingPlayer(*this, player) && WithinReach(*this, *player)) StartCoroutine(DestroyIt());
 }
 
 void Vase::HideWhole() {
@@ -59,11 +51,6 @@ void Vase::LoadBroken() {
     if (fracturedVaseTogether) fracturedVaseTogether->SetActive(false);
 }
 
-void Vase::OnPointerEnter() {}
-void Vase::OnPointerExit() {}
-void Vase::OnPointerClick() {}
-void Vase::OnPointerUp() {}
-
 void VaseLODController::Start() { Mirror(); }
 void VaseLODController::OnEnable() { Mirror(); }
 
@@ -85,21 +72,15 @@ void VasesController::OnTriggerEnter(Collider* other) {
         if (collider) collider->SetEnabled(true);
 }
 
-KELD_REGISTER(Vase, Behaviour)
+KELD_REGISTER(Vase, Clickable)
     .Field("fracturedVaseTogether", &Vase::fracturedVaseTogether)
     .Field("fracturedVaseFallen", &Vase::fracturedVaseFallen)
-    .Field("myTrigger", &Vase::myTrigger)
     .Field("meshRenderer", &Vase::meshRenderer)
     .Field("meshCollider", &Vase::meshCollider)
     .Field("broken", &Vase::broken)
     .Field("aud", &Vase::aud)
-    .Method("OnPointerDown", &Vase::OnPointerDown)
     .Method("DestroyIt", &Vase::DestroyIt)
-    .Method("LoadBroken", &Vase::LoadBroken)
-    .Method("OnPointerEnter", &Vase::OnPointerEnter)
-    .Method("OnPointerExit", &Vase::OnPointerExit)
-    .Method("OnPointerClick", &Vase::OnPointerClick)
-    .Method("OnPointerUp", &Vase::OnPointerUp);
+    .Method("LoadBroken", &Vase::LoadBroken);
 
 KELD_REGISTER(VaseLODController, Behaviour)
     .Field("vase", &VaseLODController::vase)

@@ -3,6 +3,7 @@
 // pieces fall for 5 s, then freeze where they lie and stop colliding. A vase
 // restored broken shows the fallen pieces at once, without a sound. `broken`
 // reaches the save file through the object's saved-field list.
+#include "frame/clickable.h"
 #include "platform/audio.h"
 #include "platform/routine.h"
 #include "platform/scene_object.h"
@@ -10,17 +11,14 @@
 namespace keld {
 
 class Collider;
-class EventTrigger;
 class Renderer;
 
-class Vase : public Behaviour {
+class Vase : public Clickable {
 public:
-    static constexpr float kReach = 10.0f;
     static constexpr float kFallSeconds = 5.0f;
 
     Ref<GameObject> fracturedVaseTogether;  // the shattering pieces
     Ref<GameObject> fracturedVaseFallen;    // the pieces on the ground, for a vase restored broken
-    Ref<EventTrigger> myTrigger;
     Ref<Renderer> meshRenderer;
     Ref<Collider> meshCollider;  // the whole vase's collider
     bool broken = false;
@@ -29,13 +27,9 @@ public:
     void Start() override;
     void OnEnable() override;
 
-    void OnPointerDown();
+    void OnPointerDown() override;
     Routine DestroyIt();
     void LoadBroken();
-    void OnPointerEnter();
-    void OnPointerExit();
-    void OnPointerClick();
-    void OnPointerUp();
 
 private:
     void HideWhole();

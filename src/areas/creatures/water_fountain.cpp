@@ -28,24 +28,9 @@ void WaterFountain::Start() {
     WirePointerEvents();
 }
 
-void WaterFountain::WirePointerEvents() {
-    // An event trigger set up in the scene decides alone what the fountain receives.
-    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { OnPointerEnter(); },
-                                                .exit = [this] { OnPointerExit(); },
-                                                .click = [this] { OnPointerClick(); },
-                                                .up = [this] { OnPointerUp(); },
-                                                .down = [this] { OnPointerDown(); }});
-}
-
 void WaterFountain::OnPointerDown() {
     // 1. Only within reach of the player.
-    if (!player)
-        if (GameObject* rig = GameObject::FindWithTag("Player")) player = rig->transform();
-    if (!player) {
-        WarnOnce(*this, "player", "no object tagged \"Player\"; the press is ignored");
-        return;
-    }
-    if (Distance(transform()->position(), player->position()) > kReach) return;
+    if (!FindPressingPlayer(*this, player) || !WithinReach(*this, *player, kFountainReach)) return;
 
     // 2. An empty bottle in the hand is filled...
     InventoryController* bag = FindObjectOfType<InventoryController>();
@@ -73,22 +58,11 @@ void WaterFountain::ShowHint(const std::string& title, const std::string& descri
     if (hintScript) hintScript->ShowMessage(title, description);
 }
 
-void WaterFountain::OnPointerEnter() {}
-void WaterFountain::OnPointerExit() {}
-void WaterFountain::OnPointerClick() {}
-void WaterFountain::OnPointerUp() {}
-
-KELD_REGISTER(WaterFountain, Behaviour)
-    .Field("myTrigger", &WaterFountain::myTrigger)
+KELD_REGISTER(WaterFountain, Clickable)
     .Field("hintObj", &WaterFountain::hintObj)
     .Field("hintScript", &WaterFountain::hintScript)
     .Field("player", &WaterFountain::player)
     .Field("aud", &WaterFountain::aud)
-    .Field("bottleFilled", &WaterFountain::bottleFilled)
-    .Method("OnPointerDown", &WaterFountain::OnPointerDown)
-    .Method("OnPointerEnter", &WaterFountain::OnPointerEnter)
-    .Method("OnPointerExit", &WaterFountain::OnPointerExit)
-    .Method("OnPointerClick", &WaterFountain::OnPointerClick)
-    .Method("OnPointerUp", &WaterFountain::OnPointerUp);
+    .Field("bottleFilled", &WaterFountain::bottleFilled);
 
 }  // namespace keld

@@ -5,17 +5,16 @@
 // press records the quest trigger "FountainClicked".
 #include <string>
 
+#include "frame/clickable.h"
 #include "platform/audio.h"
 #include "platform/scene_object.h"
 
 namespace keld {
 
-class EventTrigger;
 class HintObject;
 
-class WaterFountain : public Behaviour {
+class WaterFountain : public Clickable {
 public:
-    Ref<EventTrigger> myTrigger;
     Ref<GameObject> hintObj;     // carries the hint panel
     Ref<HintObject> hintScript;  // taken from hintObj at start
     Ref<Transform> player;       // the "Player"-tagged rig, found at start
@@ -25,16 +24,12 @@ public:
     void Start() override;
 
     // The fountain's action; the other handlers do nothing.
-    void OnPointerDown();
-    void OnPointerEnter();
-    void OnPointerExit();
-    void OnPointerClick();
-    void OnPointerUp();
+    void OnPointerDown() override;
 
 private:
-    static constexpr float kReach = 20.0f;
+    // The fountain is reached from farther than other clickables.
+    static constexpr float kFountainReach = 20.0f;
 
-    void WirePointerEvents();
     void ShowHint(const std::string& title, const std::string& description);
 };
 

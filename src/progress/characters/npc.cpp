@@ -61,11 +61,7 @@ void NPC::Start() {
     anim = GetComponent<Animator>();
     head = MainCameraTransform();
     aud = GetComponent<AudioSource>();
-    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { OnPointerEnter(); },
-                                                .exit = [this] { OnPointerExit(); },
-                                                .click = [this] { OnPointerClick(); },
-                                                .up = [this] { OnPointerUp(); },
-                                                .down = [this] { OnPointerDown(); }});
+    WirePointerEvents();
     CheckResumeState();
 }
 
@@ -180,11 +176,6 @@ void NPC::OnPointerDown() {
     }
     advanceDialogSequence = StartCoroutine(AdvanceDialog());
 }
-
-void NPC::OnPointerEnter() {}
-void NPC::OnPointerExit() {}
-void NPC::OnPointerClick() {}
-void NPC::OnPointerUp() {}
 
 void NPC::SubscribeClearText() {
     if (clearTextSubscribed_) return;
@@ -542,7 +533,7 @@ void NPCLODController::OnAnimatorIK(int /*layerIndex*/) {
 NPCBackup::~NPCBackup() = default;
 NPCBackup2::~NPCBackup2() = default;
 
-KELD_REGISTER(NPC, Behaviour)
+KELD_REGISTER(NPC, Clickable)
     .Field("conversations", &NPC::conversations)
     .Field("conversationsFinished", &NPC::conversationsFinished)
     .Field("conversationItems", &NPC::conversationItems)
@@ -562,7 +553,6 @@ KELD_REGISTER(NPC, Behaviour)
     .Field("cursorMat", &NPC::cursorMat)
     .Field("opaque", &NPC::opaque)
     .Field("clear", &NPC::clear)
-    .Field("myTrigger", &NPC::myTrigger)
     .Field("takenItemClip", &NPC::takenItemClip)
     .Field("faceMaterialManager", &NPC::faceMaterialManager)
     .Field("interactionDistance", &NPC::interactionDistance)
@@ -572,11 +562,6 @@ KELD_REGISTER(NPC, Behaviour)
     .Field("saveConversation", &NPC::saveConversation)
     .Field("saveConversationNumber", &NPC::saveConversationNumber)
     .Field("itemsDoneInStep", &NPC::itemsDoneInStep)
-    .Method("OnPointerDown", &NPC::OnPointerDown)
-    .Method("OnPointerEnter", &NPC::OnPointerEnter)
-    .Method("OnPointerExit", &NPC::OnPointerExit)
-    .Method("OnPointerClick", &NPC::OnPointerClick)
-    .Method("OnPointerUp", &NPC::OnPointerUp)
     .Method("OnLoaded", &NPC::OnLoaded)
     .Method("clearText", &NPC::clearText);
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/clickable.h"
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/render.h"
@@ -30,12 +31,11 @@
 
 namespace keld {
 
-class EventTrigger;
 class GameController;
 class InventoryController;
 class NPCFaceMaterialManager;
 
-class NPC : public Behaviour, public AnimatorIKReceiver {
+class NPC : public Clickable, public AnimatorIKReceiver {
 public:
     static constexpr int kLineLength = 30;
     static constexpr const char* kBusyMessage = "Try to do that again when you are\ndone with the current conversation!";
@@ -59,7 +59,6 @@ public:
     MaterialRef cursorMat;
     Color opaque{1.0f, 1.0f, 1.0f, 1.0f};
     Color clear{1.0f, 1.0f, 1.0f, 0.0f};
-    Ref<EventTrigger> myTrigger;
     AudioClipRef takenItemClip;
     Ref<NPCFaceMaterialManager> faceMaterialManager;
     float interactionDistance = 5.0f;
@@ -85,11 +84,7 @@ public:
     virtual Routine AdvanceDialog() = 0;
     virtual void OnLoaded() = 0;
 
-    void OnPointerDown();
-    void OnPointerEnter();
-    void OnPointerExit();
-    void OnPointerClick();
-    void OnPointerUp();
+    void OnPointerDown() override;
 
     Routine HandleConversation(int conversationNum);
     Routine HostSpeak(DialogArray dialogArray, int dialogNum, bool shouldWaitPlayerInput);

@@ -28,13 +28,9 @@ std::string Portal::NextScene(const std::string& gameVersion) {
 }
 
 void Portal::Awake() {
-    timer = gazeTimer;
+    budget.Refill();
     if (hintObj) hintScript = hintObj->GetComponent<HintObject>();
-    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { PointerEnter(); },
-                                                .exit = [this] { PointerExit(); },
-                                                .click = [this] { OnPointerClick(); },
-                                                .up = [this] { OnPointerUp(); },
-                                                .down = [this] { OnPointerDown(); }});
+    WirePointerEvents();
 }
 
 void Portal::OnEnable() {
@@ -42,18 +38,13 @@ void Portal::OnEnable() {
 }
 
 void Portal::PointerEnter() { pointerEnter = true; }
-void Portal::OnPointerEnter() { PointerEnter(); }
 
 void Portal::PointerExit() {
     pointerEnter = false;
-    timer = gazeTimer;
+    budget.Refill();
 }
-void Portal::OnPointerExit() { PointerExit(); }
 
-void Portal::OnPointerClick() {}
-void Portal::OnPointerUp() {}
-
-void Portal::OnPointerDown() { SpendPressBudget(*this, player, timer, kReach); }
+void Portal::OnPointerDown() { SpendPressBudget(*this, player, budget); }
 
 bool Portal::Open() const {
     // An unset Dirazed counts as still here.
@@ -61,9 +52,9 @@ bool Portal::Open() const {
 }
 
 void Portal::Update() {
-    if (!pointerEnter || timer > 0.0f) return;
+    if (!pointerEnter || !budget.Spent()) return;
     pointerEnter = false;
-    timer = gazeTimer;
+    budget.Refill();
     if (Open()) {
         if (!teleporting) StartCoroutine(LoadNextLevel());
         return;
@@ -114,11 +105,10 @@ Routine Portal::LoadNextLevel() {
     teleporting = false;
 }
 
-KELD_REGISTER(Portal, Behaviour)
-    .Field("gazeTimer", &Portal::gazeTimer)
-    .Field("timer", &Portal::timer)
+KELD_REGISTER(Portal, Clickable)
+    .Field("gazeTimer", &Portal::budget, &PressBudget::gazeTimer)
+    .Field("timer", &Portal::budget, &PressBudget::timer)
     .Field("pointerEnter", &Portal::pointerEnter)
-    .Field("myTrigger", &Portal::myTrigger)
     .Field("hintObj", &Portal::hintObj)
     .Field("hintScript", &Portal::hintScript)
     .Field("inventoryController", &Portal::inventoryController)
@@ -126,13 +116,6 @@ KELD_REGISTER(Portal, Behaviour)
     .Field("teleporting", &Portal::teleporting)
     .Field("levelToLoad", &Portal::levelToLoad)
     .Field("player", &Portal::player)
-    .Method("PointerEnter", &Portal::PointerEnter)
-    .Method("PointerExit", &Portal::PointerExit)
-    .Method("OnPointerEnter", &Portal::OnPointerEnter)
-    .Method("OnPointerExit", &Portal::OnPointerExit)
-    .Method("OnPointerClick", &Portal::OnPointerClick)
-    .Method("OnPointerUp", &Portal::OnPointerUp)
-    .Method("OnPointerDown", &Portal::OnPointerDown)
     .Method("LoadNextLevel", &Portal::LoadNextLevel);
 
 }  // namespace keld

@@ -7,27 +7,24 @@
 // either, it only says what it is.
 #include <string>
 
+#include "frame/clickable.h"
 #include "platform/routine.h"
 #include "platform/scene_object.h"
 
 namespace keld {
 
 class DirazedNPCQuarnel;
-class EventTrigger;
 class HintObject;
 class InventoryController;
 
-class Portal : public Behaviour {
+class Portal : public Clickable {
 public:
-    static constexpr float kReach = 10.0f;
     static constexpr const char* kOrb = "PitifulOrb";
     static constexpr const char* kHint = "A strange portal.\nMaybe the way out.";
     static constexpr const char* kCoinsKey = "QuarnishCoins";
 
-    float gazeTimer = 2.0f;  // press budget
-    float timer = 0.0f;
+    PressBudget budget;
     bool pointerEnter = false;
-    Ref<EventTrigger> myTrigger;
     Ref<GameObject> hintObj;
     Ref<HintObject> hintScript;
     Ref<InventoryController> inventoryController;
@@ -40,13 +37,9 @@ public:
     void OnEnable() override;
     void Update() override;
 
-    void PointerEnter();
-    void PointerExit();
-    void OnPointerEnter();
-    void OnPointerExit();
-    void OnPointerClick();
-    void OnPointerUp();
-    void OnPointerDown();
+    void PointerEnter() override;
+    void PointerExit() override;
+    void OnPointerDown() override;
     Routine LoadNextLevel();
 
     // The scene the first chapter leads to in an edition; "" for an unknown one.

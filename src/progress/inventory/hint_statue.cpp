@@ -28,7 +28,7 @@ void HintStatue::Start() {
 
 void HintStatue::OnHintStatueClick() {
     // 2. Only from nearby; farther presses are ignored.
-    if (!Player || Distance(transform()->position(), Player->transform()->position()) > kReach) return;
+    if (!Player || !WithinReach(*this, *Player->transform())) return;
     SetOpen(true);
     VRWaypoint1::onwaypointClick.Add(this, &HintStatue::DisableUI);
     ++subscriptions_;

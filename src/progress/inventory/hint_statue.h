@@ -3,14 +3,13 @@
 // closes them again when the player moves on.
 #include <vector>
 
+#include "frame/press_budget.h"
 #include "platform/scene_object.h"
 
 namespace keld {
 
 class HintStatue : public Behaviour {
 public:
-    static constexpr float kReach = 10.0f;
-
     Ref<GameObject> questionMark;
     Ref<GameObject> hintHolder;  // the panel of hint pages
     Ref<GameObject> regularEffect;

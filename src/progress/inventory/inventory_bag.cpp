@@ -9,7 +9,7 @@ namespace keld {
 
 void InventoryBag::Start() {
     // An event trigger set up in the scene decides alone what the bag receives.
-    myTrigger = FindOrAddPointerTrigger(*this, {.down = [this] { OnPointerDown(); }});
+    WirePointerEvents();
 }
 
 void InventoryBag::OnPointerDown() {
@@ -20,9 +20,7 @@ void InventoryBag::OnPointerDown() {
     inventoryController->ShowInventory(true);
 }
 
-KELD_REGISTER(InventoryBag, Behaviour)
-    .Field("myTrigger", &InventoryBag::myTrigger)
-    .Field("inventoryController", &InventoryBag::inventoryController)
-    .Method("OnPointerDown", &InventoryBag::OnPointerDown);
+KELD_REGISTER(InventoryBag, Clickable)
+    .Field("inventoryController", &InventoryBag::inventoryController);
 
 }  // namespace keld

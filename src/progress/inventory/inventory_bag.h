@@ -1,19 +1,18 @@
 #pragma once
 // The bag carried beside the player: a press on it opens the bag.
+#include "frame/clickable.h"
 #include "platform/scene_object.h"
 
 namespace keld {
 
-class EventTrigger;
 class InventoryController;
 
-class InventoryBag : public Behaviour {
+class InventoryBag : public Clickable {
 public:
-    Ref<EventTrigger> myTrigger;
     Ref<InventoryController> inventoryController;
 
     void Start() override;
-    void OnPointerDown();
+    void OnPointerDown() override;
 };
 
 }  // namespace keld

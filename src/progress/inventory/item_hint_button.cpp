@@ -65,9 +65,7 @@ void ItemHintButton::Start() {
     }
 
     // An event trigger set up in the scene decides alone what this icon receives.
-    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { OnPointerEnter(); },
-                                                .exit = [this] { OnPointerExit(); },
-                                                .down = [this] { OnPointerDown(); }});
+    WirePointerEvents();
 }
 
 void ItemHintButton::OnPointerEnter() {
@@ -134,16 +132,12 @@ void ItemHintButton::SetPanelScale(float scale) {
     if (hintObj) hintObj->transform()->localScale = Vector3(scale);
 }
 
-KELD_REGISTER(ItemHintButton, Behaviour)
-    .Field("myTrigger", &ItemHintButton::myTrigger)
+KELD_REGISTER(ItemHintButton, Clickable)
     .Field("hintObj", &ItemHintButton::hintObj)
     .Field("inventoryItemNumber", &ItemHintButton::inventoryItemNumber)
     .Field("itemName", &ItemHintButton::itemName)
     .Field("itemDescription", &ItemHintButton::itemDescription)
     .Field("itemAmountDisplay", &ItemHintButton::itemAmountDisplay)
-    .Field("showItemAmount", &ItemHintButton::showItemAmount)
-    .Method("OnPointerEnter", &ItemHintButton::OnPointerEnter)
-    .Method("OnPointerExit", &ItemHintButton::OnPointerExit)
-    .Method("OnPointerDown", &ItemHintButton::OnPointerDown);
+    .Field("showItemAmount", &ItemHintButton::showItemAmount);
 
 }  // namespace keld

@@ -5,18 +5,17 @@
 // count.
 #include <string>
 
+#include "frame/clickable.h"
 #include "platform/scene_object.h"
 #include "platform/ui.h"
 
 namespace keld {
 
-class EventTrigger;
 class InventoryController;
 struct InventoryItem;
 
-class ItemHintButton : public Behaviour {
+class ItemHintButton : public Clickable {
 public:
-    Ref<EventTrigger> myTrigger;
     Ref<GameObject> hintObj;  // the hint panel
     int inventoryItemNumber = 0;
     // The entry at `inventoryItemNumber`, owned by the bag's list; taken
@@ -30,9 +29,9 @@ public:
     void OnEnable() override;
     void Start() override;
 
-    void OnPointerEnter();
-    void OnPointerExit();
-    void OnPointerDown();
+    void OnPointerEnter() override;
+    void OnPointerExit() override;
+    void OnPointerDown() override;
 
     // The riddle lines of the first `count` torn pieces, one per line; empty
     // for a count outside 1 to 5.

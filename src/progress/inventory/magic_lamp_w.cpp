@@ -14,8 +14,8 @@ void MagicLampW::Pickup() { FlyIntoBag("MagicLamp", false); }
 void MagicLampW::OnPointerDown() {
     if (!player) SetVariables();
     if (!player) return;
-    if (Distance(transform()->position(), player->position()) <= kReach)
-        timer -= kPressCost;
+    if (WithinReach(*this, *player))
+        budget.Press();
     else
         ShowMessage("Can't Reach! Too Far!");
 }

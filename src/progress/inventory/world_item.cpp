@@ -37,14 +37,14 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
 
 void WorldItem::Start() {
     SetVariables();
-    timer = gazeTimer;
+    budget.Refill();
     WirePointerEvents();
 }
 
 void WorldItem::Update() {
-    if (!pointerEnter || timer > 0.0f) return;
+    if (!pointerEnter || !budget.Spent()) return;
     pointerEnter = false;
-    timer = gazeTimer;
+    budget.Refill();
     Pickup();
     ShowMessage("");
 }
@@ -56,7 +56,7 @@ void WorldItem::EndOfMoveToPlayerInventory() { HideHolder(); }
 void WorldItem::OnPointerDown() {
     if (!player) SetVariables();
     if (!player) return;
-    if (Distance(transform()->position(), player->position()) <= kReach) timer -= kPressCost;
+    if (WithinReach(*this, *player)) budget.Press();
 }
 
 void WorldItem::OnEnable() {
@@ -106,13 +106,6 @@ void WorldItem::SetVariables() {
     renderersToChange.clear();
     for (Renderer* r : GetComponentsInChildren<Renderer>())
         if (!r->gameObject()->GetComponent<ParticleSystem>()) renderersToChange.push_back(r);
-}
-
-void WorldItem::WirePointerEvents() {
-    // An event trigger set up in the scene decides alone what this item receives.
-    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { PointerEnter(); },
-                                                .exit = [this] { PointerExit(); },
-                                                .down = [this] { OnPointerDown(); }});
 }
 
 // ---- the flight into the bag ----
@@ -224,13 +217,8 @@ void WorldItem::PointerEnter() {
 void WorldItem::PointerExit() {
     pointerEnter = false;
     if (myAnim) myAnim->SetBool(kLookedAt, false);
-    timer = gazeTimer;
+    budget.Refill();
 }
-
-void WorldItem::OnPointerEnter() { PointerEnter(); }
-void WorldItem::OnPointerExit() { PointerExit(); }
-void WorldItem::OnPointerClick() {}
-void WorldItem::OnPointerUp() {}
 
 // ---- helpers ----
 
@@ -261,11 +249,10 @@ void WorldItem::PutAwayHolderOrCopy() {
         Destroy(gameObject());
 }
 
-KELD_REGISTER(WorldItem, Behaviour)
-    .Field("gazeTimer", &WorldItem::gazeTimer)
-    .Field("timer", &WorldItem::timer)
+KELD_REGISTER(WorldItem, Clickable)
+    .Field("gazeTimer", &WorldItem::budget, &PressBudget::gazeTimer)
+    .Field("timer", &WorldItem::budget, &PressBudget::timer)
     .Field("pointerEnter", &WorldItem::pointerEnter)
-    .Field("myTrigger", &WorldItem::myTrigger)
     .Field("myAnim", &WorldItem::myAnim)
     .Field("inventoryBag", &WorldItem::inventoryBag)
     .Field("hintObj", &WorldItem::hintObj)
@@ -281,13 +268,6 @@ KELD_REGISTER(WorldItem, Behaviour)
     .Field("pickupSound", &WorldItem::pickupSound)
     .Method("SetVariables", &WorldItem::SetVariables)
     .Method("MoveToPlayerInventory", &WorldItem::MoveToPlayerInventory)
-    .Method("ShowMessage", &WorldItem::ShowMessage)
-    .Method("PointerEnter", &WorldItem::PointerEnter)
-    .Method("PointerExit", &WorldItem::PointerExit)
-    .Method("OnPointerEnter", &WorldItem::OnPointerEnter)
-    .Method("OnPointerExit", &WorldItem::OnPointerExit)
-    .Method("OnPointerClick", &WorldItem::OnPointerClick)
-    .Method("OnPointerUp", &WorldItem::OnPointerUp)
-    .Method("OnPointerDown", &WorldItem::OnPointerDown);
+    .Method("ShowMessage", &WorldItem::ShowMessage);
 
 }  // namespace keld

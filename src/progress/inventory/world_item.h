@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/clickable.h"
 #include "platform/audio.h"
 #include "platform/render.h"
 #include "platform/routine.h"
@@ -18,16 +19,13 @@
 namespace keld {
 
 class Animator;
-class EventTrigger;
 class HintObject;
 class InventoryController;
 
-class WorldItem : public Behaviour {
+class WorldItem : public Clickable {
 public:
-    float gazeTimer = 2.0f;               // press budget
-    float timer = 0.0f;                   // what is left of it
+    PressBudget budget;
     bool pointerEnter = false;            // the pointer rests on the item
-    Ref<EventTrigger> myTrigger;
     Ref<Animator> myAnim;
     Ref<Transform> inventoryBag;          // where the flight ends: the carried bag unless set
     Ref<GameObject> hintObj;              // the hint panel: the scene's first one unless set
@@ -49,7 +47,7 @@ public:
     void Update() override;
     virtual void Pickup();
     virtual void EndOfMoveToPlayerInventory();
-    virtual void OnPointerDown();
+    void OnPointerDown() override;
     void OnEnable() override;
     virtual void OnLoaded();
 
@@ -63,18 +61,10 @@ public:
     // "" shows the item's own title and description; any other text shows alone.
     void ShowMessage(const std::string& hintText);
 
-    void PointerEnter();
-    void PointerExit();
-    // Forwarding handlers for scenes that bind their own event trigger.
-    void OnPointerEnter();
-    void OnPointerExit();
-    void OnPointerClick();
-    void OnPointerUp();
+    void PointerEnter() override;
+    void PointerExit() override;
 
 protected:
-    static constexpr float kReach = 10.0f;     // a press counts up to this distance from the player
-    static constexpr float kPressCost = 2.0f;  // one press takes this much of the budget
-
     // The bag the item goes into (found again when empty), or null with a log
     // line. Pickups test it before they start the flight, so an item never
     // leaves the world without arriving in a bag.
@@ -86,9 +76,6 @@ protected:
     // The end of a flight of an item that may be a copy made in play: its
     // collider back on, its holder hidden, or the item destroyed when it has none.
     void PutAwayHolderOrCopy();
-
-private:
-    void WirePointerEvents();
 };
 
 }  // namespace keld

@@ -19,16 +19,15 @@ GameObject* PickupHolder(GameObject& pickup) {
 }
 
 void MapPieceW::Start() {
-    timer = gazeTimer;
-    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { pointerEnter = true; },
-                                                .exit =
-                                                    [this] {
-                                                        pointerEnter = false;
-                                                        timer = gazeTimer;
-                                                    },
-                                                .click = [] {},
-                                                .up = [] {},
-                                                .down = [this] { OnPointerDown(); }});
+    budget.Refill();
+    WirePointerEvents();
+}
+
+void MapPieceW::PointerEnter() { pointerEnter = true; }
+
+void MapPieceW::PointerExit() {
+    pointerEnter = false;
+    budget.Refill();
 }
 
 void MapPieceW::OnPointerDown() {
@@ -36,13 +35,13 @@ void MapPieceW::OnPointerDown() {
         Warn(*this, "no player set; the press is ignored");
         return;
     }
-    if (!pickedUp && Distance(transform()->position(), player->position()) <= kReach) timer -= kPressCost;
+    if (!pickedUp && WithinReach(*this, *player)) budget.Press();
 }
 
 void MapPieceW::Update() {
-    if (!pointerEnter || timer > 0.0f) return;
+    if (!pointerEnter || !budget.Spent()) return;
     pointerEnter = false;
-    timer = gazeTimer;
+    budget.Refill();
     Pickup();
 }
 
@@ -118,8 +117,8 @@ void MapPieceLODController::Apply() {
     if (pickup->map) pickup->map->EnableMapPiece(pickup->mapPieceName);
 }
 
-KELD_REGISTER(MapPieceW, Behaviour)
-    .Field("gazeTimer", &MapPieceW::gazeTimer)
+KELD_REGISTER(MapPieceW, Clickable)
+    .Field("gazeTimer", &MapPieceW::budget, &PressBudget::gazeTimer)
     .Field("map", &MapPieceW::map)
     .Field("mapPieceName", &MapPieceW::mapPieceName)
     .Field("questbookCollider", &MapPieceW::questbookCollider)
@@ -130,7 +129,6 @@ KELD_REGISTER(MapPieceW, Behaviour)
     .Field("pickupSound", &MapPieceW::pickupSound)
     .Field("player", &MapPieceW::player)
     .Field("playerCam", &MapPieceW::playerCam)
-    .Method("OnPointerDown", &MapPieceW::OnPointerDown)
     .Method("OnLoaded", &MapPieceW::OnLoaded);
 
 KELD_REGISTER(MapPieceLODController, Behaviour).Field("script", &MapPieceLODController::script);

@@ -6,6 +6,7 @@
 // piece is revealed again (and its pickup hidden) after a load.
 #include <string>
 
+#include "frame/clickable.h"
 #include "platform/audio.h"
 #include "platform/routine.h"
 #include "platform/scene_object.h"
@@ -13,18 +14,15 @@
 namespace keld {
 
 class BoxCollider;
-class EventTrigger;
 class InventoryController;
 class Map;
 
-class MapPieceW : public Behaviour {
+class MapPieceW : public Clickable {
 public:
     static constexpr const char* kPickedUpMessage = "Map piece transcibed to quest book";
 
-    float gazeTimer = 2.0f;  // press budget
-    float timer = 0.0f;
+    PressBudget budget;  // only `gazeTimer` is registered
     bool pointerEnter = false;
-    Ref<EventTrigger> myTrigger;
     Ref<Map> map;
     std::string mapPieceName;
     Ref<BoxCollider> questbookCollider;  // the flight ends at its centre
@@ -38,14 +36,14 @@ public:
 
     void Start() override;
     void Update() override;
-    virtual void OnPointerDown();
+    void PointerEnter() override;
+    void PointerExit() override;
+    void OnPointerDown() override;
     virtual void OnLoaded();
     void OnEnable() override;
     void OnDisable() override;
 
 private:
-    static constexpr float kReach = 10.0f;
-    static constexpr float kPressCost = 2.0f;
     static constexpr int kSteps = 40;
     static constexpr float kStep = 0.025f;
 

@@ -20,8 +20,7 @@ void Questbook::Start() {
     closedScale = transform()->localScale;
     closedRotation = transform()->localEulerAngles();
     if (animator) animator->keepAnimatorStateOnDisable = true;
-    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [] {}, .exit = [] {}, .click = [] {}, .up = [] {},
-                                                .down = [this] { OnPointerDown(); }});
+    WirePointerEvents();
     levelName = SceneManager::GetActiveScene().name();
 }
 
@@ -125,7 +124,7 @@ void QuestbookController::OnTriggerEnter(Collider* other) {
     if (newQuestParticles) newQuestParticles->Play();
 }
 
-KELD_REGISTER(Questbook, Behaviour)
+KELD_REGISTER(Questbook, Clickable)
     .Field("leftPageCanvas", &Questbook::leftPageCanvas)
     .Field("rightPageCanvas", &Questbook::rightPageCanvas)
     .Field("localMenuController", &Questbook::localMenuController)
@@ -141,8 +140,7 @@ KELD_REGISTER(Questbook, Behaviour)
     .Field("openedPosition", &Questbook::openedPosition)
     .Field("openedRotation", &Questbook::openedRotation)
     .Field("isOpened", &Questbook::isOpened)
-    .Method("ChangeOpenState", &Questbook::ChangeOpenState)
-    .Method("OnPointerDown", &Questbook::OnPointerDown);
+    .Method("ChangeOpenState", &Questbook::ChangeOpenState);
 
 KELD_REGISTER(QuestbookController, Behaviour)
     .Field("questbook", &QuestbookController::questbook)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/clickable.h"
 #include "platform/audio.h"
 #include "platform/mathf.h"
 #include "platform/scene_object.h"
@@ -20,13 +21,12 @@ namespace keld {
 
 class Animator;
 class Collider;
-class EventTrigger;
 class InventoryController;
 class LocalMenuController;
 class MeshRenderer;
 class ParticleSystem;
 
-class Questbook : public Behaviour {
+class Questbook : public Clickable {
 public:
     static constexpr float kTurnTime = 0.5f;  // opening and closing glide
 
@@ -42,7 +42,6 @@ public:
     Vector3 openedScale{1.0f}, openedPosition{0.0f}, openedRotation{0.0f};  // reading pose, local
     bool isOpened = false;
     Vector3 closedScale{1.0f}, closedPosition{0.0f}, closedRotation{0.0f};  // carried pose, taken at start
-    Ref<EventTrigger> myTrigger;
     std::vector<bool> otherLocalMenuObjectsActiveState;
     std::string levelName;  // the active scene's, taken at start
 
@@ -51,11 +50,7 @@ public:
     // whether the book can be pressed again once closed.
     void ChangeOpenState(bool enableCollider);
 
-    void OnPointerDown();  // opens a closed book; an open one ignores presses
-    void OnPointerEnter() {}
-    void OnPointerExit() {}
-    void OnPointerClick() {}
-    void OnPointerUp() {}
+    void OnPointerDown() override;  // opens a closed book; an open one ignores presses
 
 private:
     void Open();

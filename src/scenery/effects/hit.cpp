@@ -7,11 +7,7 @@ namespace keld {
 void Hit::Start() {
     meshRenderer = GetComponent<MeshRenderer>();
     meshCollider = GetComponent<Collider>();
-    myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { OnPointerEnter(); },
-                                                .exit = [this] { OnPointerExit(); },
-                                                .click = [this] { OnPointerClick(); },
-                                                .up = [this] { OnPointerUp(); },
-                                                .down = [this] { OnPointerDown(); }});
+    WirePointerEvents();
 }
 
 void Hit::DestroyIt() {
@@ -22,16 +18,10 @@ void Hit::DestroyIt() {
     DestroyedObject->SetActive(true);
 }
 
-KELD_REGISTER(Hit, Behaviour)
+KELD_REGISTER(Hit, Clickable)
     .Field("DestroyedObject", &Hit::DestroyedObject)
-    .Field("myTrigger", &Hit::myTrigger)
     .Field("meshRenderer", &Hit::meshRenderer)
     .Field("meshCollider", &Hit::meshCollider)
-    .Method("DestroyIt", &Hit::DestroyIt)
-    .Method("OnPointerEnter", &Hit::OnPointerEnter)
-    .Method("OnPointerExit", &Hit::OnPointerExit)
-    .Method("OnPointerClick", &Hit::OnPointerClick)
-    .Method("OnPointerUp", &Hit::OnPointerUp)
-    .Method("OnPointerDown", &Hit::OnPointerDown);
+    .Method("DestroyIt", &Hit::DestroyIt);
 
 }  // namespace keld

@@ -99,7 +99,7 @@ TEST_F(ChestKeyTest, APressThenLeavingInTheSameFrameDoesNotAct) {
     Frame();
     EXPECT_FALSE(key->inInventory);
     EXPECT_EQ(inv->SelectedItem(), "PieceOfWood");
-    EXPECT_FLOAT_EQ(key->timer, key->gazeTimer);
+    EXPECT_FLOAT_EQ(key->budget.timer, key->budget.gazeTimer);
 }
 
 TEST_F(ChestKeyTest, TheGlowPulsesDownToHalfGreyAndBackOncePerSecondWithOneSequenceAtATime) {

@@ -96,8 +96,8 @@ TEST_F(ChestTest, TheBudgetCountsPressesWithinReachAndLeavingResetsIt) {
     FountainArea area;
     area.needsKey = false;
     Load(area);
-    chest->gazeTimer = 4.0f;
-    chest->timer = 4.0f;
+    chest->budget.gazeTimer = 4.0f;
+    chest->budget.timer = 4.0f;
     PlayerAt(kChestAt, 2.0f);
 
     PointAndPress(chest->gameObject());
@@ -121,7 +121,7 @@ TEST_F(ChestTest, TheBudgetCountsPressesWithinReachAndLeavingResetsIt) {
     Send(chest->gameObject(), EventTriggerType::PointerDown);
     Frame();
     EXPECT_TRUE(chest->isOpened);
-    EXPECT_FLOAT_EQ(chest->timer, 4.0f);
+    EXPECT_FLOAT_EQ(chest->budget.timer, 4.0f);
     EXPECT_FALSE(chest->pointerEnter);
 }
 

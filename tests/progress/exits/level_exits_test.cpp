@@ -105,7 +105,7 @@ TEST_F(LevelExitsTest, ThePortalsBudgetCountsPressesWithinTenUnitsWhileThePointe
         SCOPED_TRACE(c.name);
         LoadWithPortals();
         Give(Portal::kOrb);
-        portal->gazeTimer = portal->timer = c.gazeTimer;
+        portal->budget.gazeTimer = portal->budget.timer = c.gazeTimer;
         PlayerAt(kPortalAt, c.distance);
         Send(portal->gameObject(), EventTriggerType::PointerEnter);
         for (int i = 0; i < c.presses; ++i) Send(portal->gameObject(), EventTriggerType::PointerDown);
@@ -116,7 +116,7 @@ TEST_F(LevelExitsTest, ThePortalsBudgetCountsPressesWithinTenUnitsWhileThePointe
         EXPECT_EQ(Triggers(), c.opens ? teleported : std::vector<std::string>());
         if (!c.opens) {
             const float spent = c.distance <= 10.0f ? 2.0f * static_cast<float>(c.presses) : 0.0f;
-            EXPECT_FLOAT_EQ(portal->timer, c.leaveBeforeTheFrame ? c.gazeTimer : c.gazeTimer - spent);
+            EXPECT_FLOAT_EQ(portal->budget.timer, c.leaveBeforeTheFrame ? c.gazeTimer : c.gazeTimer - spent);
         }
     }
 }
@@ -136,7 +136,7 @@ TEST_F(LevelExitsTest, ThePortalOpensWithTheOrbOrOnceDirazedHasLeft) {
         PressPortal();
         EXPECT_EQ(portal->teleporting, c.opens);
         EXPECT_EQ(Hint(), c.opens ? "" : "||A strange portal.\nMaybe the way out.");
-        EXPECT_FLOAT_EQ(portal->timer, portal->gazeTimer);
+        EXPECT_FLOAT_EQ(portal->budget.timer, portal->budget.gazeTimer);
         EXPECT_FALSE(portal->pointerEnter);
     }
 }

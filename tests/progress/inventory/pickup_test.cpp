@@ -129,7 +129,7 @@ TEST_F(PickupTest, MagicLampSaysWhenItIsOutOfReach) {
     AimAndPress(lamp);
     EXPECT_EQ(single->text, "Can't Reach! Too Far!");
     EXPECT_EQ(title->text, "");
-    EXPECT_FLOAT_EQ(lamp->timer, 2.0f);
+    EXPECT_FLOAT_EQ(lamp->budget.timer, 2.0f);
     EXPECT_EQ(Count("MagicLamp"), 0);
 
     lamp->transform()->parent()->SetPosition(Vector3(0.0f, 0.0f, 9.0f));

@@ -41,8 +41,8 @@ class WorldItemPressBudgetTest : public WorldItemFixture, public ::testing::With
 TEST_P(WorldItemPressBudgetTest, BudgetDecidesThePickup) {
     const PressCase& c = GetParam();
     auto* item = MakeItem<PieceOfWoodW>("Wood", "PieceOfWood", c.distance,
-                                        [&](PieceOfWoodW& w) { w.gazeTimer = c.gazeTimer; });
-    EXPECT_FLOAT_EQ(item->timer, c.gazeTimer);
+                                        [&](PieceOfWoodW& w) { w.budget.gazeTimer = c.gazeTimer; });
+    EXPECT_FLOAT_EQ(item->budget.timer, c.gazeTimer);
     Aim(item);
     for (int i = 0; i < c.presses; ++i) {
         if (i > 0 && c.leaveBetweenPresses) {
@@ -56,7 +56,7 @@ TEST_P(WorldItemPressBudgetTest, BudgetDecidesThePickup) {
 
     EXPECT_EQ(Count("PieceOfWood"), c.picked ? 1 : 0);
     EXPECT_EQ(item->inInventory, c.picked);
-    EXPECT_FLOAT_EQ(item->timer, c.timerAfter);
+    EXPECT_FLOAT_EQ(item->budget.timer, c.timerAfter);
     EXPECT_NE(item->GetComponent<Collider>()->enabled(), c.picked);
 }
 
@@ -75,7 +75,7 @@ TEST_F(WorldItemPressTest, PressAndExitInTheSameFrameDoNothing) {
     Frame(kDt);
     ExecuteEvents::Execute(item->gameObject(), data, EventTriggerType::PointerDown);
     ExecuteEvents::Execute(item->gameObject(), data, EventTriggerType::PointerExit);
-    EXPECT_FLOAT_EQ(item->timer, 2.0f);
+    EXPECT_FLOAT_EQ(item->budget.timer, 2.0f);
     Frame(kDt);
     EXPECT_EQ(Count("PieceOfWood"), 0);
     EXPECT_FALSE(item->inInventory);
@@ -322,7 +322,7 @@ TEST_F(WorldItemMissingObjectsTest, NoPlayerMeansNoPressCounts) {
     auto* item = MakeItem<PieceOfWoodW>("Wood", "PieceOfWood", 3.0f);
     AimAndPress(item);
     Frame(kDt);
-    EXPECT_FLOAT_EQ(item->timer, 2.0f);
+    EXPECT_FLOAT_EQ(item->budget.timer, 2.0f);
     EXPECT_FALSE(item->inInventory);
     EXPECT_TRUE(LogContains("no object tagged \"Player\""));
 }
@@ -338,7 +338,7 @@ TEST_F(WorldItemMissingObjectsTest, NoBagMeansTheItemStaysInTheWorld) {
     EXPECT_TRUE(LogContains("no bag to put the item in"));
 
     // Still there to be taken once the content is right: the budget was given back.
-    EXPECT_FLOAT_EQ(item->timer, 2.0f);
+    EXPECT_FLOAT_EQ(item->budget.timer, 2.0f);
 }
 
 TEST_F(WorldItemMissingObjectsTest, BadEntryIndexStillPutsTheItemInTheBag) {

@@ -256,11 +256,11 @@ TEST_F(SaveRecordsRoundTripTest, SceneObjectAndWorldItemAdaptersStoreNameAndTake
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->value, "\x01");
     auto* fresh = GameObject::Create("Fresh")->AddComponent<WorldItem>();
-    fresh->gazeTimer = 5.0f;
+    fresh->budget.gazeTimer = 5.0f;
     SaveFieldReader fields(record->value);
     SaveTypeRegistry::Find<WorldItem>()->Read(fields, *fresh);
     EXPECT_TRUE(fresh->inInventory);
-    EXPECT_EQ(fresh->gazeTimer, 5.0f);
+    EXPECT_EQ(fresh->budget.gazeTimer, 5.0f);
 }
 
 // ---- type hashes ----
