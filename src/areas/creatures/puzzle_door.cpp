@@ -430,10 +430,8 @@ void PuzzleDoor::PlayOn(AudioSource* source, const AudioClipRef& clip) {
 // ---------------------------------------------------------------- the rune
 
 void Rune::Start() {
-    if (!myTrigger) myTrigger = GetComponent<EventTrigger>();
-    if (myTrigger) return;
-    myTrigger = gameObject()->AddComponent<EventTrigger>();
-    myTrigger->AddEntry(EventTriggerType::PointerClick, this, [this] { OnPointerClick(); });
+    // A trigger given in content or set up on the object decides alone.
+    if (!myTrigger) WirePointerEvents();
 }
 
 void Rune::OnPointerClick() {
@@ -494,9 +492,6 @@ KELD_REGISTER(PuzzleDoor, Behaviour)
     .Method("RuneSelected", &PuzzleDoor::RuneSelected)
     .Method("FillRuneSpotsRandom", &PuzzleDoor::FillRuneSpotsRandom);
 
-KELD_REGISTER(Rune, Behaviour)
-    .Field("puzzleDoor", &Rune::puzzleDoor)
-    .Field("myTrigger", &Rune::myTrigger)
-    .Method("OnPointerClick", &Rune::OnPointerClick);
+KELD_REGISTER(Rune, Clickable).Field("puzzleDoor", &Rune::puzzleDoor);
 
 }  // namespace keld

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/clickable.h"
 #include "platform/audio.h"
 #include "platform/routine.h"
 #include "platform/scene_object.h"
@@ -118,13 +119,12 @@ private:
 };
 
 // One rune of the door: a click on it hands it to the door.
-class Rune : public Behaviour {
+class Rune : public Clickable {
 public:
     Ref<PuzzleDoor> puzzleDoor;  // given by the door when the puzzle begins
-    Ref<EventTrigger> myTrigger;
 
     void Start() override;
-    void OnPointerClick();
+    void OnPointerClick() override;
 };
 
 }  // namespace keld

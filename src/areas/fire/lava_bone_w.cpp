@@ -47,7 +47,7 @@ void LavaBoneW::ReturnToPool() {
     if (Animator* a = GetComponent<Animator>()) a->SetEnabled(true);
     flying_ = false;
     pointerEnter = false;
-    timer = gazeTimer;
+    budget.Refill();
     ObjectPool::Return(kPoolKey, gameObject());
 }
 

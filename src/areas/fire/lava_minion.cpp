@@ -384,7 +384,7 @@ void LavaMinionPlayerTrigger::OnTriggerExit(Collider* other) {
         LavaMinion::Instance->playerInArea = false;
 }
 
-KELD_REGISTER(LavaMinion, Behaviour)
+KELD_REGISTER(LavaMinion, Clickable)
     .Field("movementCurrentState", &LavaMinion::movementCurrentState)
     .Field("intractionCurrentState", &LavaMinion::intractionCurrentState)
     .Field("WalkingPoints", &LavaMinion::WalkingPoints)
@@ -418,7 +418,6 @@ KELD_REGISTER(LavaMinion, Behaviour)
     .Field("aud", &LavaMinion::aud)
     .Field("audioClips", &LavaMinion::audioClips)
     .Method("OnLoaded", &LavaMinion::OnLoaded)
-    .Method("OnPointerDown", &LavaMinion::OnPointerDown)
     .Method("OnLavaBoneThrow", &LavaMinion::OnLavaBoneThrow)
     .Method("RespondToHeadMovement", &LavaMinion::RespondToHeadMovement)
     .Method("RandomAudio", &LavaMinion::RandomAudio);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/clickable.h"
 #include "platform/audio.h"
 #include "platform/routine.h"
 #include "platform/scene_object.h"
@@ -36,7 +37,7 @@ enum class LavaMinionMovementState : std::int32_t {
     stopInLava = 2,
 };
 
-class LavaMinion : public Behaviour {
+class LavaMinion : public Clickable {
 public:
     static inline Ref<LavaMinion> Instance;
     LavaMinionMovementState movementCurrentState = LavaMinionMovementState::isWalking;
@@ -74,7 +75,7 @@ public:
     void OnLoaded();
     void OnTriggerEnter(Collider* other) override;
     void FixedUpdate() override;
-    void OnPointerDown();
+    void OnPointerDown() override;
     void OnLavaBoneThrow();
 
     Routine WalkPlayAnimation(std::string animName, bool value, float waitTime, Ref<Transform> destination);
