@@ -142,7 +142,7 @@ Routine TeleportWall::Jump(std::string location) {
         waypoint->gameObject()->SetActive(true);
         if (gameController) gameController->activeWaypoints.emplace_back(waypoint->gameObject());
         waypoint->pointerEnter = false;
-        waypoint->timer = waypoint->gazeTimer;
+        waypoint->budget.Refill();
     }
     co_yield nullptr;
 
