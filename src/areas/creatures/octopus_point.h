@@ -47,6 +47,8 @@ public:
     Routine CheckForDestinationReach();
     void PlayAudio(bool isloop, const AudioClipRef& clip);
     void WaypointMeshToggle(bool toggle);
+    // The trigger box, drawn in the scene editor only.
+    void OnDrawGizmos() {}
 
     bool playing() const { return playing_; }
 

@@ -31,6 +31,8 @@ public:
     void Interact() override;
     void Choices_OnChoiseSelected(bool isYes);
     void OnLoaded();
+    // The reach, drawn in the scene editor only.
+    void OnDrawGizmos() {}
 
 private:
     Choices* Prompt() const;

@@ -45,6 +45,8 @@ public:
     void playAudioBaseOnAnimation();
     void StopWalkingOnAnimation();
     void StartWakingOnAnimation();
+    // The patrol path, drawn in the scene editor only.
+    void OnDrawGizmos() {}
 
 private:
     void Walk(int end, const char* then);
