@@ -513,7 +513,7 @@ TEST_F(DiceBoardTest, BoardRisesWithItsDustAndTheWholeBoardSinksAtTheWin) {
 
 TEST_F(DiceBoardTest, ResetLODShrinksTheSpheresOneByOneAndGrowsThemBack) {
     Run(2.0f);
-    auto radii = [this] {
+    auto radii = [] {
         std::vector<float> r;
         for (const Ref<SphereCollider>& sphere : Hub()->LODColliders) r.push_back(sphere->radius);
         return r;
