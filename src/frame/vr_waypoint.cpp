@@ -13,33 +13,14 @@
 
 namespace keld {
 
-namespace {
-constexpr float kSlowLegSpeedFactor = 0.4f;
-constexpr const char* kPointerEnterParameter = "PointerEnter";
-}  // namespace
-
 // ---- start ----
 
 void VRWaypoint::Start() {
-    meshObj = transform()->childCount() > 0 ? transform()->GetChild(0)->gameObject() : nullptr;
-    if (meshObj)
-        origScale = meshObj->transform()->localScale;
-    else
-        Warn(*this, "waypoint has no child 0 for its marker");
+    TakeMarker(*this, meshObj, origScale);
     budget.Refill();
-
-    player = GameObject::FindWithTag("Player");
-    if (!player) LogError("No object tagged \"Player\" found: please give the player rig the tag \"Player\"");
-
-    if (!myAnim) {
-        Animator* anim = GetComponent<Animator>();
-        if (!anim) anim = GetComponentInChildren<Animator>();
-        myAnim = anim;
-    }
+    player = FindPlayerRig();
+    if (!myAnim) myAnim = FindMarkerAnimator(*this);
     hasAnimation = static_cast<bool>(myAnim);
-    if (!hasAnimation)
-        Warn(*this, std::string("waypoint has no Animator on itself or a child; its marker's \"") +
-                            kPointerEnterParameter + "\" is not set");
 
     if (gameScript)
         playerMovementCurve = gameScript->playerMovementCurve;
@@ -49,10 +30,7 @@ void VRWaypoint::Start() {
     WirePointerEvents();
 }
 
-GameObject* VRWaypoint::Marker() {
-    if (!meshObj && transform()->childCount() > 0) meshObj = transform()->GetChild(0)->gameObject();
-    return meshObj.get();
-}
+GameObject* VRWaypoint::Marker() { return WaypointMarker(*transform(), meshObj); }
 
 // ---- pointer ----
 
@@ -61,12 +39,7 @@ void VRWaypoint::PointerEnter() {
     FaceRig(*transform(), player.get());
 }
 
-void VRWaypoint::PointerExit() {
-    pointerEnter = false;
-    if (myAnim && myAnim->isActiveAndEnabled()) myAnim->SetBool(kPointerEnterParameter, false);
-    budget.Refill();
-    if (meshObj) meshObj->transform()->localScale = origScale;
-}
+void VRWaypoint::PointerExit() { LeaveMarker(pointerEnter, myAnim.get(), budget, meshObj.get(), origScale); }
 
 // Only the budget: the move waits for the pointer to be on the waypoint.
 void VRWaypoint::OnPointerDown() { budget.Press(); }
@@ -74,16 +47,7 @@ void VRWaypoint::OnPointerDown() { budget.Press(); }
 // ---- every frame ----
 
 void VRWaypoint::Update() {
-    if (!pointerEnter) return;
-    if (myAnim) myAnim->SetBool(kPointerEnterParameter, true);
-    if (!budget.Spent()) return;
-
-    pointerEnter = false;
-    budget.Refill();
-    if (!player) {
-        Warn(*this, "no \"Player\" rig to move; the press is ignored");
-        return;
-    }
+    if (!PressCompleted(*this, pointerEnter, myAnim.get(), budget, player.get())) return;
     DisableVisuals();
     StartCoroutine(MovePlayerTo(transform()->position(), playerSpeed));
 }
@@ -95,11 +59,7 @@ Routine VRWaypoint::MovePlayerTo(Vector3 coords, float speed) {
         Warn(*this, "no \"Player\" rig to move; the move is skipped");
         co_return;
     }
-    TellBagPlayerMoving(invScript.get(), *gameObject(), true);
-    if (gameScript) {
-        std::erase(gameScript->activeWaypoints, Ref<GameObject>(gameObject()));
-        gameScript->DisableActiveWaypoints();
-    }
+    LeaveForMove(invScript.get(), *gameObject(), gameScript.get());
 
     speed = GlideSpeedOrDefault(*gameObject(), speed);
     const Vector3 from = player->transform()->position();
@@ -125,11 +85,7 @@ void VRWaypoint::SlowDown(Vector3 coords, float /*waitTime*/) {
         EnableConnectedWaypoints();
         return;
     }
-    Tween::MoveTo(player, {.to = coords + playerOffset,
-                           .speed = GlideSpeedOrDefault(*gameObject(), playerSpeed) * kSlowLegSpeedFactor,
-                           .easeType = "easeOutQuad",
-                           .onComplete = "EnableConnectedWaypoints",
-                           .onCompleteTarget = gameObject()});
+    GlideLastLeg(*player, *gameObject(), coords + playerOffset, playerSpeed, {});
 }
 
 // ---- arrival ----
@@ -150,10 +106,7 @@ void VRWaypoint::DisableVisuals() {
 
 void VRWaypoint::EnableVisuals() {
     if (auto* col = GetComponent<Collider>()) col->SetEnabled(true);
-    GameObject* marker = Marker();
-    if (!marker) return;
-    marker->SetActive(true);
-    marker->transform()->localPosition = Vector3(0.0f);
+    ShowMarkerAtRest(Marker());
 }
 
 // ---- helpers ----

@@ -19,14 +19,12 @@ VRWaypoint1::onWaypointClick VRWaypoint1::onwaypointClick;
 
 namespace {
 constexpr float kSlowLegLength = 2.0f;    // the eased last leg of a glide
-constexpr float kSlowLegSpeedFactor = 0.4f;
 constexpr float kTeleportFadeTime = 0.5f;
 constexpr float kShrunkLODRadius = 1.0f;
 constexpr float kTeleportTail = 1.0f;
 constexpr float kGlideTail = 1.0f;
 const Vector3 kRechargeStartScale{0.5f, 0.5f, 0.5f};
 constexpr const char* kRechargeTween = "Recharge";
-constexpr const char* kPointerEnterParameter = "PointerEnter";
 
 void SetRadius(const Ref<SphereCollider>& sphere, float radius) {
     if (sphere) sphere->radius = radius;
@@ -37,16 +35,11 @@ void SetRadius(const Ref<SphereCollider>& sphere, float radius) {
 
 void VRWaypoint1::Start() {
     // 1. The marker and the press budget.
-    meshObj = transform()->childCount() > 0 ? transform()->GetChild(0)->gameObject() : nullptr;
-    if (meshObj)
-        origMeshScale = meshObj->transform()->localScale;
-    else
-        Warn(*this, "waypoint has no child 0 for its marker");
+    TakeMarker(*this, meshObj, origMeshScale);
     budget.Refill();
 
     // 2. The player rig.
-    player = GameObject::FindWithTag("Player");
-    if (!player) LogError("No object tagged \"Player\" found: please give the player rig the tag \"Player\"");
+    player = FindPlayerRig();
 
     // 3. The marker's animator.
     if (!myAnim) SetVariables();
@@ -70,13 +63,8 @@ void VRWaypoint1::Start() {
 }
 
 void VRWaypoint1::SetVariables() {
-    Animator* anim = GetComponent<Animator>();
-    if (!anim) anim = GetComponentInChildren<Animator>();
-    myAnim = anim;
-    hasAnimation = anim != nullptr;
-    if (!anim)
-        Warn(*this, std::string("waypoint has no Animator on itself or a child; its marker's \"") +
-                            kPointerEnterParameter + "\" is not set");
+    myAnim = FindMarkerAnimator(*this);
+    hasAnimation = static_cast<bool>(myAnim);
 }
 
 void VRWaypoint1::FindLODSpheres() {
@@ -123,10 +111,7 @@ MaterialRef VRWaypoint1::MarkerMaterial() {
     return renderer ? renderer->sharedMaterial() : nullptr;
 }
 
-GameObject* VRWaypoint1::Marker() {
-    if (!meshObj && transform()->childCount() > 0) meshObj = transform()->GetChild(0)->gameObject();
-    return meshObj.get();
-}
+GameObject* VRWaypoint1::Marker() { return WaypointMarker(*transform(), meshObj); }
 
 // ---- pointer ----
 
@@ -135,12 +120,7 @@ void VRWaypoint1::PointerEnter() {
     FaceRig(*transform(), player.get());
 }
 
-void VRWaypoint1::PointerExit() {
-    pointerEnter = false;
-    if (myAnim && myAnim->isActiveAndEnabled()) myAnim->SetBool(kPointerEnterParameter, false);
-    budget.Refill();
-    if (meshObj) meshObj->transform()->localScale = origMeshScale;
-}
+void VRWaypoint1::PointerExit() { LeaveMarker(pointerEnter, myAnim.get(), budget, meshObj.get(), origMeshScale); }
 
 void VRWaypoint1::OnPointerDown() {
     // Any shown waypoint can be pressed from anywhere: there is no reach test.
@@ -151,17 +131,8 @@ void VRWaypoint1::OnPointerDown() {
 // ---- every frame ----
 
 void VRWaypoint1::Update() {
-    if (!pointerEnter) return;
-    if (myAnim) myAnim->SetBool(kPointerEnterParameter, true);
-    if (!budget.Spent()) return;
-
     // 1.
-    pointerEnter = false;
-    budget.Refill();
-    if (!player) {
-        Warn(*this, "no \"Player\" rig to move; the press is ignored");
-        return;
-    }
+    if (!PressCompleted(*this, pointerEnter, myAnim.get(), budget, player.get())) return;
     // 2.
     DisableVisuals();
     // 3.
@@ -181,14 +152,8 @@ Routine VRWaypoint1::MovePlayerTo(Vector3 coords, float speed, bool resetTelepor
     }
 
     // 1.
-    TellBagPlayerMoving(invScript.get(), *gameObject(), true);
     // 2.
-    if (gameScript) {
-        std::erase(gameScript->activeWaypoints, Ref<GameObject>(gameObject()));
-        gameScript->DisableActiveWaypoints();
-    } else {
-        WarnNoHub("move");
-    }
+    if (!LeaveForMove(invScript.get(), *gameObject(), gameScript.get())) WarnNoHub("move");
 
     if (TeleportMode()) {
         // 3.
@@ -255,12 +220,7 @@ void VRWaypoint1::SlowDown(Vector3 coords) {
         EnableConnectedWaypoints(true);
         return;
     }
-    Tween::MoveTo(player, {.to = coords + playerOffset,
-                           .speed = GlideSpeedOrDefault(*gameObject(), playerSpeed) * kSlowLegSpeedFactor,
-                           .easeType = "easeOutQuad",
-                           .onComplete = "EnableConnectedWaypoints",
-                           .onCompleteTarget = gameObject(),
-                           .onCompleteParams = true});
+    GlideLastLeg(*player, *gameObject(), coords + playerOffset, playerSpeed, true);
 }
 
 // ---- arrival ----
@@ -291,10 +251,7 @@ void VRWaypoint1::DisableVisuals() {
 }
 
 void VRWaypoint1::EnableVisuals() {
-    GameObject* marker = Marker();
-    if (!marker) return;
-    marker->SetActive(true);
-    marker->transform()->localPosition = Vector3(0.0f);
+    ShowMarkerAtRest(Marker());
 }
 
 // ---- enable, disable, recharge ----

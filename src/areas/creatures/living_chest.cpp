@@ -15,7 +15,7 @@ void LivingChest::Start() {
         if (GameObject* rig = GameObject::FindWithTag("Player")) player = rig->transform();
     if (!gameController) gameController = FindObjectOfType<GameController>();
     if (!inventoryController) inventoryController = FindObjectOfType<InventoryController>();
-    FindOrAddPointerTrigger(*this, {.click = [this] { OnPointerClick(); }});
+    WirePointerEvents();
     // Woken before the save: awake again.
     if (livingChestController && livingChestController->interactedWithLiveingChest && animator &&
         animator->GetBool("Rest"))
@@ -91,7 +91,7 @@ void LivingChest::Say(const std::string& text) {
         Warn(*this, "no GameController; \"" + text + "\" is not shown");
 }
 
-KELD_REGISTER(LivingChest, Behaviour)
+KELD_REGISTER(LivingChest, Clickable)
     .Field("gameController", &LivingChest::gameController)
     .Field("player", &LivingChest::player)
     .Field("animator", &LivingChest::animator)
@@ -103,7 +103,6 @@ KELD_REGISTER(LivingChest, Behaviour)
     .Field("breathClip", &LivingChest::breathClip)
     .Field("laughCloseClip", &LivingChest::laughCloseClip)
     .Field("footstepClips", &LivingChest::footstepClips)
-    .Method("OnPointerClick", &LivingChest::OnPointerClick)
     .Method("ITriedToGiveIncorrectItem", &LivingChest::ITriedToGiveIncorrectItem)
     .Method("JumpTurn", &LivingChest::JumpTurn)
     .Method("Breath", &LivingChest::Breath)

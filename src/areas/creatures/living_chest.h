@@ -3,6 +3,7 @@
 // the hand, or is refused; its animation events play its sounds.
 #include <vector>
 
+#include "frame/clickable.h"
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
@@ -15,7 +16,7 @@ class GameController;
 class InventoryController;
 class LivingChestController;
 
-class LivingChest : public Behaviour {
+class LivingChest : public Clickable {
 public:
     Ref<GameController> gameController;
     Ref<Transform> player;
@@ -30,7 +31,7 @@ public:
     std::vector<AudioClipRef> footstepClips{};
 
     void Start() override;
-    void OnPointerClick();
+    void OnPointerClick() override;
     Routine ITriedToGiveIncorrectItem();
     void JumpTurn();
     void Breath();

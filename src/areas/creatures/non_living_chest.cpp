@@ -20,7 +20,7 @@ void PlayOn(AudioSource* source, const AudioClipRef& clip) {
 void NonLivingChest::Start() {
     if (!player)
         if (GameObject* rig = GameObject::FindWithTag("Player")) player = rig->transform();
-    FindOrAddPointerTrigger(*this, {.click = [this] { OnPointerClick(); }});
+    WirePointerEvents();
 }
 
 void NonLivingChest::OnPointerClick() {
@@ -45,7 +45,7 @@ void NonLivingChest::ChestClosed() {
 void NonLivingChest::RealChestOpening() { PlayOn(realChestAudioSource.get(), realChestOpeningClip); }
 void NonLivingChest::RealChestClosing() { PlayOn(realChestAudioSource.get(), realChestClosingClip); }
 
-KELD_REGISTER(NonLivingChest, Behaviour)
+KELD_REGISTER(NonLivingChest, Clickable)
     .Field("player", &NonLivingChest::player)
     .Field("animator", &NonLivingChest::animator)
     .Field("collider", &NonLivingChest::collider)
@@ -54,7 +54,6 @@ KELD_REGISTER(NonLivingChest, Behaviour)
     .Field("realChestAudioSource", &NonLivingChest::realChestAudioSource)
     .Field("realChestClosingClip", &NonLivingChest::realChestClosingClip)
     .Field("realChestOpeningClip", &NonLivingChest::realChestOpeningClip)
-    .Method("OnPointerClick", &NonLivingChest::OnPointerClick)
     .Method("ChestClosed", &NonLivingChest::ChestClosed)
     .Method("RealChestOpening", &NonLivingChest::RealChestOpening)
     .Method("RealChestClosing", &NonLivingChest::RealChestClosing);

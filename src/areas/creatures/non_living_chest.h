@@ -1,6 +1,7 @@
 #pragma once
 // The ordinary-looking chest: clicked once, it opens, shows its treasure,
 // shuts, and the living chest stands in its place.
+#include "frame/clickable.h"
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
@@ -10,7 +11,7 @@ namespace keld {
 
 class LivingChestController;
 
-class NonLivingChest : public Behaviour {
+class NonLivingChest : public Clickable {
 public:
     Ref<Transform> player;
     Ref<Animator> animator;
@@ -22,7 +23,7 @@ public:
     AudioClipRef realChestOpeningClip;
 
     void Start() override;
-    void OnPointerClick();
+    void OnPointerClick() override;
     void ChestClosed();
     void RealChestOpening();
     void RealChestClosing();

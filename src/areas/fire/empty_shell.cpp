@@ -14,7 +14,7 @@ void EmptyShell::Start() {
     hintScript = hintObj ? hintObj->GetComponent<HintObject>() : FindObjectOfType<HintObject>();
     if (GameObject* rig = GameObject::FindWithTag("Player")) player = rig->transform();
     aud = GetComponent<AudioSource>();
-    myTrigger = FindOrAddPointerTrigger(*this, {.down = [this] { OnPointerDown(); }});
+    WirePointerEvents();
     if (isEggFill) ShowLava();
 }
 
@@ -51,18 +51,12 @@ void EmptyShell::Hint(const char* title, const char* text) {
     if (hintScript) hintScript->ShowMessage(title, text);
 }
 
-KELD_REGISTER(EmptyShell, Behaviour)
-    .Field("myTrigger", &EmptyShell::myTrigger)
+KELD_REGISTER(EmptyShell, Clickable)
     .Field("isEggFill", &EmptyShell::isEggFill)
     .Field("hintObj", &EmptyShell::hintObj)
     .Field("hintScript", &EmptyShell::hintScript)
     .Field("player", &EmptyShell::player)
     .Field("aud", &EmptyShell::aud)
-    .Field("shellFilled", &EmptyShell::shellFilled)
-    .Method("OnPointerDown", &EmptyShell::OnPointerDown)
-    .Method("OnPointerEnter", &EmptyShell::OnPointerEnter)
-    .Method("OnPointerExit", &EmptyShell::OnPointerExit)
-    .Method("OnPointerClick", &EmptyShell::OnPointerClick)
-    .Method("OnPointerUp", &EmptyShell::OnPointerUp);
+    .Field("shellFilled", &EmptyShell::shellFilled);
 
 }  // namespace keld

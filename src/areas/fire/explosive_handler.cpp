@@ -58,7 +58,7 @@ void ExplosiveHandler::OpenRoad() {
     if (RoadBlocks) RoadBlocks->SetActive(false);
 }
 
-KELD_REGISTER(ExplosiveHandler, Behaviour)
+KELD_REGISTER(ExplosiveHandler, Clickable)
     .Field("hintObj", &ExplosiveHandler::hintObj)
     .Field("TimeBomb", &ExplosiveHandler::TimeBomb)
     .Field("hintScript", &ExplosiveHandler::hintScript)
@@ -69,7 +69,6 @@ KELD_REGISTER(ExplosiveHandler, Behaviour)
     .Field("gameScript", &ExplosiveHandler::gameScript)
     .Field("waypointCollider", &ExplosiveHandler::waypointCollider)
     .Field("waypointMesh", &ExplosiveHandler::waypointMesh)
-    .Method("OnPointerDown", &ExplosiveHandler::OnPointerDown)
     .Method("OnLavaLampUse", &ExplosiveHandler::OnLavaLampUse)
     .Method("Exlopsion", &ExplosiveHandler::Exlopsion);
 

@@ -3,6 +3,7 @@
 // off 10 s later: the road blocks are gone for good (the preference
 // "isRoadBlockRemove" holds 1) and the waypoint beyond can be used; a player
 // within 10 units dies in the blast.
+#include "frame/clickable.h"
 #include "platform/audio.h"
 #include "platform/scene_object.h"
 
@@ -12,7 +13,7 @@ class Collider;
 class GameController;
 class HintObject;
 
-class ExplosiveHandler : public Behaviour {
+class ExplosiveHandler : public Clickable {
 public:
     static constexpr const char* kRoadOpen = "isRoadBlockRemove";
     static constexpr float kReach = 20.0f;
@@ -30,7 +31,7 @@ public:
     Ref<GameObject> waypointMesh;
 
     void Start() override;
-    void OnPointerDown();
+    void OnPointerDown() override;
     void OnLavaLampUse();
     void Exlopsion();
 

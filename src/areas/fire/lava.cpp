@@ -12,7 +12,7 @@ void Lava::Start() {
     aud = GetComponent<AudioSource>();
     if (GameObject* rig = GameObject::FindWithTag("Player")) player = rig->transform();
     hintScript = hintObj ? hintObj->GetComponent<HintObject>() : FindObjectOfType<HintObject>();
-    myTrigger = FindOrAddPointerTrigger(*this, {.down = [this] { OnPointerDown(); }});
+    WirePointerEvents();
 }
 
 void Lava::OnPointerDown() {
@@ -30,17 +30,11 @@ void Lava::OnPointerDown() {
     if (hintScript) hintScript->ShowMessage("Lava", "It's hot.");
 }
 
-KELD_REGISTER(Lava, Behaviour)
-    .Field("myTrigger", &Lava::myTrigger)
+KELD_REGISTER(Lava, Clickable)
     .Field("hintObj", &Lava::hintObj)
     .Field("hintScript", &Lava::hintScript)
     .Field("player", &Lava::player)
     .Field("aud", &Lava::aud)
-    .Field("lampFilled", &Lava::lampFilled)
-    .Method("OnPointerDown", &Lava::OnPointerDown)
-    .Method("OnPointerEnter", &Lava::OnPointerEnter)
-    .Method("OnPointerExit", &Lava::OnPointerExit)
-    .Method("OnPointerClick", &Lava::OnPointerClick)
-    .Method("OnPointerUp", &Lava::OnPointerUp);
+    .Field("lampFilled", &Lava::lampFilled);
 
 }  // namespace keld
