@@ -53,6 +53,8 @@ public:
     Routine Fade(float fadeValue);
     Routine PlayRandomAudio();
     void PlayFootstepAudio();
+    // The closed patrol path, drawn in the scene editor only.
+    void OnDrawGizmos() {}
 
 private:
     Transform* PatrolPoint(int index);
