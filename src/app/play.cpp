@@ -27,6 +27,7 @@
 #include "platform/data_folder.h"
 #include "platform/engine.h"
 #include "platform/headset.h"
+#include "platform/legacy_input.h"
 #include "platform/log.h"
 #include "platform/graphic.h"
 #include "platform/physics.h"
@@ -43,6 +44,8 @@ namespace fs = std::filesystem;
 constexpr HeadsetController kRemote = HeadsetController::RightRemote;
 // How far from the player rig most clickable things take a press (the fountain reaches further).
 constexpr float kPressReach = 10.0f;
+// On the headset the touch pad's click is also the engine's mouse button 0.
+constexpr const char* kPadMouse = "mouse 0";
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -188,16 +191,19 @@ public:
             case PlayVerb::Press:
                 Line(echo);
                 headset.Press(step.button);
+                if (step.button == HeadsetButton::PadClick) Input::Script().Press(kPadMouse);
                 FramesOfPress(step.button);
                 return true;
             case PlayVerb::Release:
                 Line(echo);
                 headset.Release(step.button);
+                if (step.button == HeadsetButton::PadClick) Input::Script().Release(kPadMouse);
                 Frames(1);
                 return true;
             case PlayVerb::Click:
                 Line(echo);
                 headset.Click(step.button);
+                if (step.button == HeadsetButton::PadClick) Input::Script().Click(kPadMouse);
                 FramesOfPress(step.button);
                 return true;
             case PlayVerb::Hold:
@@ -322,6 +328,7 @@ private:
     // Why a press of `button` in the frame just run could reach nothing
     // (`blocked`: no input module read it); empty when it may have.
     static std::string IdlePressReason(HeadsetButton button, const Ref<BaseInputModule>& module, bool blocked) {
+        if (button == HeadsetButton::PadClick) return "";  // the pad's click is the engine's primary click, not the pointer's
         if (blocked) return "input is blocked (no event system takes the pointer)";
         auto* pointer = dynamic_cast<PointerRayModule*>(module.get());
         if (!pointer) return "";

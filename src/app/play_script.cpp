@@ -103,8 +103,10 @@ bool ReadButton(const std::string& verb, std::string_view rest, HeadsetButton& o
         out = HeadsetButton::Trigger;
     else if (name == "one")
         out = HeadsetButton::One;
+    else if (name == "pad")
+        out = HeadsetButton::PadClick;
     else {
-        error = verb + " needs 'trigger' or 'one'" + (word.empty() ? "" : ", not " + Quoted(word));
+        error = verb + " needs 'trigger', 'one' or 'pad'" + (word.empty() ? "" : ", not " + Quoted(word));
         return false;
     }
     if (!rest.empty()) {

@@ -4,7 +4,7 @@
 //
 //   aim head NAME        turn the head so it looks at the object NAME
 //   aim remote NAME      connect a remote and point it at NAME
-//   press BUTTON         BUTTON is `trigger` or `one`
+//   press BUTTON         BUTTON is `trigger`, `one` or `pad` (the touch-pad click)
 //   release BUTTON
 //   click BUTTON         press and release, seen in the same frame
 //   hold left S          hold the pad left (or `right`) for S seconds

@@ -474,6 +474,8 @@ std::vector<SceneryWatch::Rule> MakeRules() {
 SceneryWatch::SceneryWatch() : rules_(MakeRules()) {
     std::vector<Rule> story = StoryRules();
     rules_.insert(rules_.end(), story.begin(), story.end());
+    std::vector<Rule> meteor = MeteorRules();
+    rules_.insert(rules_.end(), meteor.begin(), meteor.end());
 }
 
 void SceneryWatch::Reset() {

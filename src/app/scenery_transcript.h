@@ -94,5 +94,7 @@ inline std::string Once(bool happened, std::string text) { return happened ? std
 
 // The lines of the story props, fast-travel walls and watching creatures.
 std::vector<SceneryWatch::Rule> StoryRules();
+// The lines of the meteorite area: the cannon, its shots, the shards.
+std::vector<SceneryWatch::Rule> MeteorRules();
 
 }  // namespace keld::app

@@ -94,5 +94,57 @@ TEST_F(MeteoriteAreaWalkthroughTest, WithTheShellThePlayerStandsInTheShowerUnhar
     EXPECT_EQ(p.Count("Scene 'Tolvanir' loaded"), 1);
 }
 
+TEST_F(MeteoriteAreaWalkthroughTest, TheCannonIsRepairedEnteredFiredAndLeft) {
+    const Played p = PlayTolvanir("tolvanir-cannon.txt");
+    ASSERT_EQ(p.exit, 0) << p.err;
+    EXPECT_EQ(p.out.find("] error: "), std::string::npos) << p.out;
+    test::ExpectInOrder(p, {
+        "Glide arrived at WaypointMeteorEdge",
+        "Message \"The Cannon doesn\u2019t\\nwork! Maybe\\nmissing a part!\"",
+        "Trigger BrokenCannonClicked",
+        "Bag: WiredRing +1 (now 1)",
+        "Hand: WiredRing",
+        "Bag: WiredRing -1 (now 0)",
+        "Trigger CannonFixed",
+        "Cannon 'Cannon' repaired",
+        "Fade out 1s",
+        "Seated in the cannon 'Cannon'",
+        "Fade in 1s",
+        "Fade in done",
+        "> aim remote MeteoriteField/Holder/Meteor",
+        "Cannon 'FiringRig' fired, ready again at 25.8 s",
+        "Meteor shot down",
+        "> aim remote ElectromagneticMeteor",
+        "Shard heaps on the ground: 1",
+        "Electromagnetic meteor shot down",
+        "> click trigger",
+        "Fade out 1s",
+        "Fade in 1s",
+        "Out of the cannon 'Cannon'",
+        "Bag: ElectromagneticShards +1 (now 1)",
+        "Shard heaps on the ground: 0",
+        "Saved Tolvanir.txt",
+    });
+    // Seated from the first frame of the way in, and until the view is back.
+    EXPECT_EQ(p.Time(p.Find("Seated in the cannon 'Cannon'")), p.Time(p.Find("Fade out 1s")));
+    EXPECT_EQ(p.Count("Player died"), 0);
+
+    // Back in the level the cannon is still repaired: the first click seats the player.
+    const std::filesystem::path again = Script("again.txt",
+                                               "wait 3\n"
+                                               "aim head MeteoriteArea/WaypointMeteorEdge\n"
+                                               "click one\n"
+                                               "wait 11\n"
+                                               "aim head MeteoriteCannon/Cannon\n"
+                                               "click one\n"
+                                               "wait 3\n");
+    const Played q = Play({"--scene", "Tolvanir", "--script", again.string()});
+    ASSERT_EQ(q.exit, 0) << q.err;
+    test::ExpectInOrder(q, {"Bag holds: ElectromagneticShards 1", "Glide arrived at WaypointMeteorEdge",
+                            "Seated in the cannon 'Cannon'"});
+    EXPECT_EQ(q.Find("Cannon 'Cannon' repaired"), -1) << q.out;
+    EXPECT_EQ(q.Count("Trigger BrokenCannonClicked"), 0) << q.out;
+}
+
 }  // namespace
 }  // namespace keld

@@ -44,6 +44,7 @@ TEST(PlayScript, ReadsEveryCommandForm) {
         {"wait 1   # the door opens", PlayVerb::Wait, "", HeadsetButton::None, 1.0, "wait 1"},
         {"aim head Rune#2", PlayVerb::AimHead, "Rune#2", HeadsetButton::None, 0, "aim head Rune#2"},
         {"click trigger\r", PlayVerb::Click, "", HeadsetButton::Trigger, 0, "click trigger"},
+        {"Click PAD", PlayVerb::Click, "", HeadsetButton::PadClick, 0, "Click PAD"},
     };
     for (const GoodLine& c : cases) {
         std::optional<PlayStep> step;
@@ -116,8 +117,8 @@ TEST(PlayScript, RefusesBadLinesWithAReason) {
         {"aim hand Signpost", "aim needs 'head' or 'remote', not 'hand'"},
         {"aim head", "aim head needs the name of an object"},
         {"aim remote   ", "aim remote needs the name of an object"},
-        {"press", "press needs 'trigger' or 'one'"},
-        {"release back", "release needs 'trigger' or 'one', not 'back'"},
+        {"press", "press needs 'trigger', 'one' or 'pad'"},
+        {"release back", "release needs 'trigger', 'one' or 'pad', not 'back'"},
         {"click trigger twice", "click trigger takes nothing more, not 'twice'"},
         {"hold", "hold needs 'left' or 'right'"},
         {"hold up 1", "hold needs 'left' or 'right', not 'up'"},

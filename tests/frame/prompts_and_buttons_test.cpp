@@ -371,6 +371,9 @@ TEST_F(CanvasButtonTest, TheMeteoriteSeatIsLeftThroughItsExitButton) {
     Frame(kDt);
     PressOn(exit);
     Frame(kDt);
+    EXPECT_FALSE(exit->gameObject()->activeSelf());
+    EXPECT_TRUE(cannon->insideCannon);  // until the player's view has faded back in
+    Run(1.1f);
     EXPECT_FALSE(cannon->insideCannon);
 }
 
