@@ -43,7 +43,7 @@ void MeteoritePuzzle::Start() {
     inventoryScript = FindObjectOfType<InventoryController>();
     if (!gameScript) gameScript = FindObjectOfType<GameController>();
     if (isFixed && wiredRing) wiredRing->SetActive(true);
-    timer = gazeTimer;
+    budget.Refill();
     myTrigger = FindOrAddPointerTrigger(*this, {.enter = [this] { PointerEnter(); },
                                                 .exit = [this] { PointerExit(); },
                                                 .down = [this] { OnPointerDown(); }});
@@ -51,9 +51,9 @@ void MeteoritePuzzle::Start() {
 
 void MeteoritePuzzle::Update() {
     // 2. The press acts in the next frame while the pointer is still on the cannon.
-    if (insideCannon || !pointerEnter || timer > 0.0f) return;
+    if (insideCannon || !pointerEnter || !budget.Spent()) return;
     pointerEnter = false;
-    timer = gazeTimer;
+    budget.Refill();
     HandleInteraction();
 }
 
@@ -133,16 +133,16 @@ void MeteoritePuzzle::PointerEnter() { pointerEnter = true; }
 void MeteoritePuzzle::OnPointerEnter() { PointerEnter(); }
 void MeteoritePuzzle::PointerExit() {
     pointerEnter = false;
-    timer = gazeTimer;
+    budget.Refill();
 }
 void MeteoritePuzzle::OnPointerExit() { PointerExit(); }
-void MeteoritePuzzle::OnPointerDown() { SpendPressBudget(*this, player, timer, kReach); }
+void MeteoritePuzzle::OnPointerDown() { SpendPressBudget(*this, player, budget); }
 void MeteoritePuzzle::OnPointerClick() {}
 void MeteoritePuzzle::OnPointerUp() {}
 
 KELD_REGISTER(MeteoritePuzzle, Behaviour)
-    .Field("gazeTimer", &MeteoritePuzzle::gazeTimer)
-    .Field("timer", &MeteoritePuzzle::timer)
+    .Field("gazeTimer", &MeteoritePuzzle::budget, &PressBudget::gazeTimer)
+    .Field("timer", &MeteoritePuzzle::budget, &PressBudget::timer)
     .Field("pointerEnter", &MeteoritePuzzle::pointerEnter)
     .Field("myTrigger", &MeteoritePuzzle::myTrigger)
     .Field("player", &MeteoritePuzzle::player)

@@ -14,6 +14,7 @@
 
 #include "frame/cannon_exit.h"
 #include "frame/layer_hooks.h"
+#include "frame/press_budget.h"
 #include "platform/audio.h"
 #include "platform/routine.h"
 #include "progress/quests/old_save_rules.h"
@@ -31,14 +32,12 @@ class MeteoritePuzzle : public CannonSeat, public CannonExit, public OldSaveFact
 public:
     static constexpr const char* kRing = "WiredRing";
     static constexpr const char* kMissingPart = "The Cannon doesn\u2019t\nwork! Maybe\nmissing a part!";
-    static constexpr float kReach = 10.0f;
     static constexpr float kFade = 1.0f;
     static constexpr float kLodRegrowth = 2.0f;
 
     static Ref<MeteoritePuzzle> Instance;
 
-    float gazeTimer = 2.0f;
-    float timer = 0.0f;
+    PressBudget budget;  // registered as "gazeTimer" and "timer"
     bool pointerEnter = false;
     Ref<EventTrigger> myTrigger;
     Ref<Transform> player;

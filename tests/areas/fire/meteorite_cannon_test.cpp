@@ -114,7 +114,7 @@ TEST_F(CannonTest, APressOutOfReachOrWithThePointerGoneDoesNothing) {
     Send(cannon->gameObject(), EventTriggerType::PointerExit);
     Frame();
     EXPECT_FALSE(Inside());
-    EXPECT_FLOAT_EQ(cannon->timer, cannon->gazeTimer);
+    EXPECT_FLOAT_EQ(cannon->budget.timer, cannon->budget.gazeTimer);
 }
 
 TEST_F(CannonTest, ARepairedCannonComesBackWithItsRingAndTheFirstClickSeatsThePlayer) {

@@ -45,6 +45,16 @@ TEST_F(MeteoriteFieldTest, SevenMeteorsStartPartWayThroughTheirFallAndAnEighthAt
     EXPECT_FALSE(lowest);
 }
 
+TEST_F(MeteoriteFieldTest, AListThatStartsLongerThanSevenGetsNoFastForwardedMeteors) {
+    // Content may list meteors of its own; the start must not keep adding
+    // until the list holds exactly seven (it never would).
+    LoadField(0, [this] {
+        for (int i = 0; i < 9; ++i) field->MeteoriteList.emplace_back(GameObject::Create("Listed" + std::to_string(i)));
+    });
+    EXPECT_EQ(field->MeteoriteList.size(), 10u);  // the nine, and the first regular meteor
+    EXPECT_FLOAT_EQ(field->yPosition, 54.0f);
+}
+
 TEST_F(MeteoriteFieldTest, ALandingKillsOnlyAPlayerInsideTheAreaWithoutTheShell) {
     struct Case {
         const char* name;
