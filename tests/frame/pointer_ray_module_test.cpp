@@ -40,11 +40,31 @@ struct ModeCase {
 
 TEST_F(PointerInputTest, RaySourceClickButtonAndConnectionFollowTheRemotes) {
     const ModeCase cases[] = {
-        {"no remote", HeadsetController::None, true, "Head", false},
-        {"left remote", HeadsetController::LeftRemote, true, "Left", true},
-        {"right remote", HeadsetController::RightRemote, true, "Right", true},
-        {"both: left wins", HeadsetController::Remotes, true, "Left", true},
-        {"remote but no tracking space", HeadsetController::LeftRemote, false, "Head", false},
+        {.name = "no remote",
+         .connected = HeadsetController::None,
+         .trackingSpace = true,
+         .aimedAt = "Head",
+         .remoteMode = false},
+        {.name = "left remote",
+         .connected = HeadsetController::LeftRemote,
+         .trackingSpace = true,
+         .aimedAt = "Left",
+         .remoteMode = true},
+        {.name = "right remote",
+         .connected = HeadsetController::RightRemote,
+         .trackingSpace = true,
+         .aimedAt = "Right",
+         .remoteMode = true},
+        {.name = "both: left wins",
+         .connected = HeadsetController::Remotes,
+         .trackingSpace = true,
+         .aimedAt = "Left",
+         .remoteMode = true},
+        {.name = "remote but no tracking space",
+         .connected = HeadsetController::LeftRemote,
+         .trackingSpace = false,
+         .aimedAt = "Head",
+         .remoteMode = false},
     };
     BuildAimScene();
     Transform* tracking = module->trackingSpace.get();
@@ -71,10 +91,10 @@ TEST_F(PointerInputTest, OnlyTheModesButtonClicks) {
         bool clicks;
     };
     const Case cases[] = {
-        {"remote: trigger", true, HeadsetButton::Trigger, true},
-        {"remote: button One", true, HeadsetButton::One, false},
-        {"head: button One", false, HeadsetButton::One, true},
-        {"head: trigger", false, HeadsetButton::Trigger, false},
+        {.name = "remote: trigger", .remote = true, .button = HeadsetButton::Trigger, .clicks = true},
+        {.name = "remote: button One", .remote = true, .button = HeadsetButton::One, .clicks = false},
+        {.name = "head: button One", .remote = false, .button = HeadsetButton::One, .clicks = true},
+        {.name = "head: trigger", .remote = false, .button = HeadsetButton::Trigger, .clicks = false},
     };
     BuildAimScene();
     for (const Case& c : cases) {

@@ -150,7 +150,9 @@ TEST_F(QualityTest, ReadoutRoundsHalvesToEvenAndColoursByItsThreshold) {
         bool good;
     };
     const Color own{0.2f, 0.2f, 0.2f, 1.0f};
-    for (const Shown& s : {Shown{false, 55, false}, Shown{false, 56, true}, Shown{true, 57, false}, Shown{true, 58, true}}) {
+    for (const Shown& s :
+         {Shown{.plain = false, .fps = 55, .good = false}, Shown{.plain = false, .fps = 56, .good = true},
+          Shown{.plain = true, .fps = 57, .good = false}, Shown{.plain = true, .fps = 58, .good = true}}) {
         SCOPED_TRACE(std::to_string(s.plain) + " at " + std::to_string(s.fps));
         auto* obj = GameObject::Create("Readout");
         auto* text = obj->AddComponent<Text>();

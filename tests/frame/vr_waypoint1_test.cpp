@@ -230,7 +230,8 @@ TEST_F(WaypointTeleportTest, JumpStartedElsewhereRunsOnItsStarterAndMayEndTelepo
         bool resetTeleport;
         const char* after;
     };
-    for (const Case& c : {Case{false, "true"}, Case{true, "false"}}) {
+    for (const Case& c :
+         {Case{.resetTeleport = false, .after = "true"}, Case{.resetTeleport = true, .after = "false"}}) {
         SCOPED_TRACE(c.resetTeleport ? "reset" : "keep");
         JumpStarter* starter = nullptr;
         BuildScene(true, [&] { starter = GameObject::Create("Wall")->AddComponent<JumpStarter>(); });
@@ -271,10 +272,14 @@ TEST_F(WaypointPressTest, ActsInTheFrameUpdateAfterThePressFromAnyDistance) {
         bool moves;
     };
     const Case cases[] = {
-        {"one press", 2.0f, 1, false, true},
-        {"budget 4, one press", 4.0f, 1, false, false},
-        {"budget 4, two presses", 4.0f, 2, false, true},
-        {"budget 4, leaving resets it", 4.0f, 2, true, false},
+        {.name = "one press", .gazeTimer = 2.0f, .clicks = 1, .lookAwayBetween = false, .moves = true},
+        {.name = "budget 4, one press", .gazeTimer = 4.0f, .clicks = 1, .lookAwayBetween = false, .moves = false},
+        {.name = "budget 4, two presses", .gazeTimer = 4.0f, .clicks = 2, .lookAwayBetween = false, .moves = true},
+        {.name = "budget 4, leaving resets it",
+         .gazeTimer = 4.0f,
+         .clicks = 2,
+         .lookAwayBetween = true,
+         .moves = false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,10 +405,46 @@ TEST_F(WaypointRechargeTest, ShownWaypointRechargesOnlyInTeleportModeAndNeverWhe
     const Color grey{0.75f, 0.75f, 0.75f, 0.25f};
     const Color lime{0.8f, 1.0f, 0.0f, 0.25f};
     const Case cases[] = {
-        {"teleport", true, false, true, false, true, Vector3(0.5f), Vector3(2.0f), grey, lime},
-        {"teleport, dark", true, true, true, true, true, Vector3(1.0f), Vector3(1.0f), untouched, untouched},
-        {"glide", false, false, false, true, true, Vector3(1.0f), Vector3(1.0f), untouched, untouched},
-        {"glide, dark", false, true, false, false, false, Vector3(1.0f), Vector3(1.0f), untouched, untouched},
+        {.name = "teleport",
+         .teleport = true,
+         .dark = false,
+         .colliderBefore = true,
+         .colliderAtOnce = false,
+         .colliderAfter = true,
+         .scaleAtOnce = Vector3(0.5f),
+         .scaleAfter = Vector3(2.0f),
+         .colorAtOnce = grey,
+         .colorAfter = lime},
+        {.name = "teleport, dark",
+         .teleport = true,
+         .dark = true,
+         .colliderBefore = true,
+         .colliderAtOnce = true,
+         .colliderAfter = true,
+         .scaleAtOnce = Vector3(1.0f),
+         .scaleAfter = Vector3(1.0f),
+         .colorAtOnce = untouched,
+         .colorAfter = untouched},
+        {.name = "glide",
+         .teleport = false,
+         .dark = false,
+         .colliderBefore = false,
+         .colliderAtOnce = true,
+         .colliderAfter = true,
+         .scaleAtOnce = Vector3(1.0f),
+         .scaleAfter = Vector3(1.0f),
+         .colorAtOnce = untouched,
+         .colorAfter = untouched},
+        {.name = "glide, dark",
+         .teleport = false,
+         .dark = true,
+         .colliderBefore = false,
+         .colliderAtOnce = false,
+         .colliderAfter = false,
+         .scaleAtOnce = Vector3(1.0f),
+         .scaleAfter = Vector3(1.0f),
+         .colorAtOnce = untouched,
+         .colorAfter = untouched},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

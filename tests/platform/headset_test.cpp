@@ -60,18 +60,18 @@ TEST_F(HeadsetTest, ButtonStatesFollowTheScriptFrameByFrame) {
         bool held, down, up;
     };
     const Row rows[] = {
-        {"", false, false, false},
-        {"P", true, true, false},   // down for exactly one frame
-        {"", true, false, false},   // then held
-        {"R", false, false, true},  // up for one frame
-        {"", false, false, false},
-        {"PR", false, true, true},  // a click between two frames: down and up together
-        {"", false, false, false},
-        {"P", true, true, false},
-        {"RP", true, true, true},   // released and pressed again
-        {"P", true, false, false},  // pressing a held button changes nothing
-        {"R", false, false, true},
-        {"R", false, false, false},  // releasing a free button changes nothing
+        {.script = "", .held = false, .down = false, .up = false},
+        {.script = "P", .held = true, .down = true, .up = false},   // down for exactly one frame
+        {.script = "", .held = true, .down = false, .up = false},   // then held
+        {.script = "R", .held = false, .down = false, .up = true},  // up for one frame
+        {.script = "", .held = false, .down = false, .up = false},
+        {.script = "PR", .held = false, .down = true, .up = true},  // a click between two frames: down and up together
+        {.script = "", .held = false, .down = false, .up = false},
+        {.script = "P", .held = true, .down = true, .up = false},
+        {.script = "RP", .held = true, .down = true, .up = true},   // released and pressed again
+        {.script = "P", .held = true, .down = false, .up = false},  // pressing a held button changes nothing
+        {.script = "R", .held = false, .down = false, .up = true},
+        {.script = "R", .held = false, .down = false, .up = false},  // releasing a free button changes nothing
     };
     int frame = 0;
     for (const Row& r : rows) {

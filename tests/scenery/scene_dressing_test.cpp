@@ -238,10 +238,10 @@ TEST_F(SceneDressingTest, APressBreaksAnObjectOnlyWhenItHasABrokenVersion) {
         const char* what;
         bool broken, renderer, ownTrigger;
     };
-    const Case cases[] = {{"with a broken version", true, true, false},
-                          {"without one", false, true, false},
-                          {"without a renderer", true, false, false},
-                          {"with its own trigger", true, true, true}};
+    const Case cases[] = {{.what = "with a broken version", .broken = true, .renderer = true, .ownTrigger = false},
+                          {.what = "without one", .broken = false, .renderer = true, .ownTrigger = false},
+                          {.what = "without a renderer", .broken = true, .renderer = false, .ownTrigger = false},
+                          {.what = "with its own trigger", .broken = true, .renderer = true, .ownTrigger = true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         engine->BeginScene("Hit");
@@ -393,11 +393,16 @@ TEST_F(SceneDressingTest, LightmapDataComesFromTheOverrideTheConnectionOrTheFiel
         bool useOverride, overrideSet, connected;
         int index;
     };
-    const Case cases[] = {{"override", true, true, true, 1},
-                          {"override asked, none set", true, false, true, 2},
-                          {"connection", false, true, true, 2},
-                          {"fields", false, false, false, 3},
-                          {"override asked, nothing set", true, false, false, 3}};
+    const Case cases[] = {
+        {.what = "override", .useOverride = true, .overrideSet = true, .connected = true, .index = 1},
+        {.what = "override asked, none set", .useOverride = true, .overrideSet = false, .connected = true, .index = 2},
+        {.what = "connection", .useOverride = false, .overrideSet = true, .connected = true, .index = 2},
+        {.what = "fields", .useOverride = false, .overrideSet = false, .connected = false, .index = 3},
+        {.what = "override asked, nothing set",
+         .useOverride = true,
+         .overrideSet = false,
+         .connected = false,
+         .index = 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         engine->BeginScene("Lightmaps");

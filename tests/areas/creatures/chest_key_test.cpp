@@ -35,11 +35,11 @@ TEST_F(ChestKeyTest, APressWithinTenUnitsActsInTheNextFrameOnlyWithTheWoodInTheH
         bool refused;  // the message and the trigger
     };
     const std::vector<Case> cases = {
-        {10.0f, "PieceOfWood", true, false},
-        {10.01f, "PieceOfWood", false, false},
-        {10.0f, "", false, true},
-        {10.0f, "EmptyBottle", false, true},
-        {10.01f, "", false, false},
+        {.distance = 10.0f, .inHand = "PieceOfWood", .taken = true, .refused = false},
+        {.distance = 10.01f, .inHand = "PieceOfWood", .taken = false, .refused = false},
+        {.distance = 10.0f, .inHand = "", .taken = false, .refused = true},
+        {.distance = 10.0f, .inHand = "EmptyBottle", .taken = false, .refused = true},
+        {.distance = 10.01f, .inHand = "", .taken = false, .refused = false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.distance) + " with '" + c.inHand + "'");

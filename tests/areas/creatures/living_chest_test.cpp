@@ -253,9 +253,21 @@ TEST_F(LivingChestTest, TheMagicalCoinIsNeverLostOrDoubledAcrossASave) {
         bool lyingAfterReload;  // the scene's coin lies at the reload place
     };
     const std::vector<Case> cases{
-        {"saved in the feeding, before the spit", 1.0f, false, false, true},
-        {"saved after the spit", 4.0f, false, false, true},
-        {"the copy picked up before the chest ran off", 3.5f, true, true, false},
+        {.what = "saved in the feeding, before the spit",
+         .saveAfter = 1.0f,
+         .pickUpCopy = false,
+         .inBagAfterReload = false,
+         .lyingAfterReload = true},
+        {.what = "saved after the spit",
+         .saveAfter = 4.0f,
+         .pickUpCopy = false,
+         .inBagAfterReload = false,
+         .lyingAfterReload = true},
+        {.what = "the copy picked up before the chest ran off",
+         .saveAfter = 3.5f,
+         .pickUpCopy = true,
+         .inBagAfterReload = true,
+         .lyingAfterReload = false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

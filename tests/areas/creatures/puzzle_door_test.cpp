@@ -133,8 +133,9 @@ TEST_F(PuzzleDoorTest, TheFaceBeginsOnlyFromNearAndStandingButAlwaysCountsTheCli
         bool moving;
         bool begins;
     };
-    for (const Case& c : {Case{"near", 4.99f, false, true}, Case{"at the reach", 5.0f, false, false},
-                          Case{"moving", 3.0f, true, false}}) {
+    for (const Case& c : {Case{.label = "near", .distance = 4.99f, .moving = false, .begins = true},
+                          Case{.label = "at the reach", .distance = 5.0f, .moving = false, .begins = false},
+                          Case{.label = "moving", .distance = 3.0f, .moving = true, .begins = false}}) {
         SCOPED_TRACE(c.label);
         TearDown();
         SetUp();
@@ -179,8 +180,10 @@ TEST_F(PuzzleDoorTest, AWrongOrIncompleteLayoutFailsKeepsTheLayoutAndDropsTheRun
         bool swapped;  // all nine, two of them swapped
         bool fallSound;
     };
-    for (const Case& c : {Case{"two placed", 2, false, false}, Case{"three placed", 3, false, true},
-                          Case{"eight placed", 8, false, true}, Case{"nine, one pair swapped", 9, true, true}}) {
+    for (const Case& c : {Case{.label = "two placed", .placed = 2, .swapped = false, .fallSound = false},
+                          Case{.label = "three placed", .placed = 3, .swapped = false, .fallSound = true},
+                          Case{.label = "eight placed", .placed = 8, .swapped = false, .fallSound = true},
+                          Case{.label = "nine, one pair swapped", .placed = 9, .swapped = true, .fallSound = true}}) {
         SCOPED_TRACE(c.label);
         TearDown();
         SetUp();

@@ -136,13 +136,18 @@ TEST_F(DiceBoardTest, ShowMovesOffersTheTilesAtRollDistanceAndTheExit) {
         bool impossible;
     };
     const Case cases[] = {
-        {3, 5, 1, {"4,5", "2,5", "3,4"}, true, false},  // the lava tile (3,4) is offered too
-        {3, 3, 3, {"0,3", "3,0"}, true, false},
-        {3, 2, 4, {}, true, false},  // only the exit: not impossible
-        {3, 0, 5, {"3,5"}, false, false},
-        {2, 2, 5, {}, false, true},
-        {0, 0, 5, {"5,0", "0,5"}, false, false},
-        {2, 4, 1, {"3,4", "1,4", "2,5", "2,3"}, false, false},
+        {.x = 3,
+         .y = 5,
+         .roll = 1,
+         .offered = {"4,5", "2,5", "3,4"},
+         .exit = true,
+         .impossible = false},  // the lava tile (3,4) is offered too
+        {.x = 3, .y = 3, .roll = 3, .offered = {"0,3", "3,0"}, .exit = true, .impossible = false},
+        {.x = 3, .y = 2, .roll = 4, .offered = {}, .exit = true, .impossible = false},  // only the exit: not impossible
+        {.x = 3, .y = 0, .roll = 5, .offered = {"3,5"}, .exit = false, .impossible = false},
+        {.x = 2, .y = 2, .roll = 5, .offered = {}, .exit = false, .impossible = true},
+        {.x = 0, .y = 0, .roll = 5, .offered = {"5,0", "0,5"}, .exit = false, .impossible = false},
+        {.x = 2, .y = 4, .roll = 1, .offered = {"3,4", "1,4", "2,5", "2,3"}, .exit = false, .impossible = false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " roll " + std::to_string(c.roll));

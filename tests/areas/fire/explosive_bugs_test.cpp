@@ -183,10 +183,20 @@ TEST_F(ExplosiveBugsTest, TheShellFillsOnlyFromTheLampInTheHandWithinTwenty) {
         std::string title;
     };
     const Case cases[] = {
-        {"lamp in hand", true, 10, false, true, "Shell Filled"},
-        {"lamp not in hand", false, 10, false, false, "Empty Shell"},
-        {"beyond 20", true, 4.9f, false, false, ""},
-        {"already filled", true, 10, true, true, "Filled Shell"},
+        {.what = "lamp in hand", .lamp = true, .x = 10, .filledBefore = false, .filled = true, .title = "Shell Filled"},
+        {.what = "lamp not in hand",
+         .lamp = false,
+         .x = 10,
+         .filledBefore = false,
+         .filled = false,
+         .title = "Empty Shell"},
+        {.what = "beyond 20", .lamp = true, .x = 4.9f, .filledBefore = false, .filled = false, .title = ""},
+        {.what = "already filled",
+         .lamp = true,
+         .x = 10,
+         .filledBefore = true,
+         .filled = true,
+         .title = "Filled Shell"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,7 +265,9 @@ TEST_F(ExplosiveBugsTest, DyingPutsTheDynamiteBackUnlessTheShellIsFilled) {
         int dynamiteAfter;
         bool lyingAfter;
     };
-    const Case cases[] = {{false, true, 0, true}, {false, false, 0, true}, {true, true, 1, false}};
+    const Case cases[] = {{.filled = false, .held = true, .dynamiteAfter = 0, .lyingAfter = true},
+                          {.filled = false, .held = false, .dynamiteAfter = 0, .lyingAfter = true},
+                          {.filled = true, .held = true, .dynamiteAfter = 1, .lyingAfter = false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.filled ? "filled" : "empty") + (c.held ? ", held" : ", not held"));
         LoadArea(c.filled);

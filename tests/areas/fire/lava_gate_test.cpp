@@ -194,9 +194,9 @@ TEST_F(LavaGateTest, ThePassStartsOnlyWithinFiftyOfTheGate) {
         std::string message;
     };
     const Case cases[] = {
-        {50.0f, false, true, ""},
-        {50.1f, false, false, ""},
-        {50.1f, true, false, "Too far from\nLava Gate\nto activate."},
+        {.distance = 50.0f, .bagOpen = false, .starts = true, .message = ""},
+        {.distance = 50.1f, .bagOpen = false, .starts = false, .message = ""},
+        {.distance = 50.1f, .bagOpen = true, .starts = false, .message = "Too far from\nLava Gate\nto activate."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.distance) + (c.bagOpen ? " bag open" : " bag closed"));

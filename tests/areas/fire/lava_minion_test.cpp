@@ -410,10 +410,20 @@ TEST_F(LavaMinionTest, TheThrowQuestionThrowsOneBonePerYesAndOnlyWithABoneFromTh
         int thrown;
     };
     const Case cases[] = {
-        {"yes", 2, true, false, 1, 1},
-        {"no", 2, false, false, 2, 0},
-        {"second press while open", 2, true, true, 1, 1},
-        {"the bone gone before the answer", 1, true, false, 0, 0},
+        {.what = "yes", .bones = 2, .answer = true, .pressAgain = false, .bonesAfter = 1, .thrown = 1},
+        {.what = "no", .bones = 2, .answer = false, .pressAgain = false, .bonesAfter = 2, .thrown = 0},
+        {.what = "second press while open",
+         .bones = 2,
+         .answer = true,
+         .pressAgain = true,
+         .bonesAfter = 1,
+         .thrown = 1},
+        {.what = "the bone gone before the answer",
+         .bones = 1,
+         .answer = true,
+         .pressAgain = false,
+         .bonesAfter = 0,
+         .thrown = 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -485,10 +495,25 @@ TEST_F(LavaMinionTest, AShellPressTakesFetchesForwardsOrHintsByWhatIsInTheHand) 
         std::string hint;
     };
     const std::vector<Case> cases{
-        {"fetched", true, "", 1, false, "MagmaShell"},
-        {"in the lava, empty hand", false, "", 0, false, "???"},
-        {"in the lava, bone in hand", false, "LavaBone", 0, true, ""},
-        {"in the lava, other item", false, "Key", 0, false, ""},
+        {.what = "fetched", .fetched = true, .hand = "", .shells = 1, .asksToThrow = false, .hint = "MagmaShell"},
+        {.what = "in the lava, empty hand",
+         .fetched = false,
+         .hand = "",
+         .shells = 0,
+         .asksToThrow = false,
+         .hint = "???"},
+        {.what = "in the lava, bone in hand",
+         .fetched = false,
+         .hand = "LavaBone",
+         .shells = 0,
+         .asksToThrow = true,
+         .hint = ""},
+        {.what = "in the lava, other item",
+         .fetched = false,
+         .hand = "Key",
+         .shells = 0,
+         .asksToThrow = false,
+         .hint = ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

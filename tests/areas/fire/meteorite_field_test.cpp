@@ -62,9 +62,10 @@ TEST_F(MeteoriteFieldTest, ALandingKillsOnlyAPlayerInsideTheAreaWithoutTheShell)
         bool shell;
         bool dies;
     };
-    for (const Case& c : std::vector<Case>{{"inside, no shell", true, false, true},
-                                           {"inside, with the shell", true, true, false},
-                                           {"outside, no shell", false, false, false}}) {
+    for (const Case& c :
+         std::vector<Case>{{.name = "inside, no shell", .inside = true, .shell = false, .dies = true},
+                           {.name = "inside, with the shell", .inside = true, .shell = true, .dies = false},
+                           {.name = "outside, no shell", .inside = false, .shell = false, .dies = false}}) {
         SCOPED_TRACE(c.name);
         SaveFile::DeleteAll();
         LoadField();
@@ -219,10 +220,10 @@ TEST_F(MeteoriteFieldTest, MeteorsShowFromTheirShowTimeOutsideTheCannonAndAlways
         bool shown;
     };
     const std::vector<Case> cases = {
-        {"outside, young", false, kShowAt - 1.0f, false},
-        {"outside, old", false, kShowAt + 1.0f, true},
-        {"inside, young", true, kShowAt - 1.0f, true},
-        {"inside, old", true, kShowAt + 1.0f, true},
+        {.name = "outside, young", .inside = false, .elapsed = kShowAt - 1.0f, .shown = false},
+        {.name = "outside, old", .inside = false, .elapsed = kShowAt + 1.0f, .shown = true},
+        {.name = "inside, young", .inside = true, .elapsed = kShowAt - 1.0f, .shown = true},
+        {.name = "inside, old", .inside = true, .elapsed = kShowAt + 1.0f, .shown = true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,12 +46,16 @@ TEST_F(NPCTest, LineTimingFollowsTheClipOrTheTextAndAClickCutsOnlyThePause) {
         bool replyAtOnce;   // the reply shows without another click
     };
     const std::vector<Case> cases = {
-        {"text, no click", false, 0.0f, 10.0f, false},
-        {"text, click in the pause", false, 7.0f, 7.0f, false},
-        {"text, click while it is said", false, 3.0f, 10.0f, false},
-        {"clip, no click", true, 0.0f, 10.0f, false},
-        {"clip, click in the pause", true, 9.0f, 9.0f, true},
-        {"clip, click while it plays", true, 4.0f, 10.0f, false},
+        {.name = "text, no click", .clip = false, .clickAt = 0.0f, .lineEnds = 10.0f, .replyAtOnce = false},
+        {.name = "text, click in the pause", .clip = false, .clickAt = 7.0f, .lineEnds = 7.0f, .replyAtOnce = false},
+        {.name = "text, click while it is said",
+         .clip = false,
+         .clickAt = 3.0f,
+         .lineEnds = 10.0f,
+         .replyAtOnce = false},
+        {.name = "clip, no click", .clip = true, .clickAt = 0.0f, .lineEnds = 10.0f, .replyAtOnce = false},
+        {.name = "clip, click in the pause", .clip = true, .clickAt = 9.0f, .lineEnds = 9.0f, .replyAtOnce = true},
+        {.name = "clip, click while it plays", .clip = true, .clickAt = 4.0f, .lineEnds = 10.0f, .replyAtOnce = false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -95,11 +95,36 @@ TEST_F(LevelExitsTest, ThePortalsBudgetCountsPressesWithinTenUnitsWhileThePointe
         bool opens;
     };
     const std::vector<Case> cases = {
-        {"one press at 10", 2.0f, 10.0f, 1, false, true},
-        {"one press at 10.01", 2.0f, 10.01f, 1, false, false},
-        {"budget 4, one press", 4.0f, 5.0f, 1, false, false},
-        {"budget 4, two presses", 4.0f, 5.0f, 2, false, true},
-        {"the pointer left", 2.0f, 5.0f, 1, true, false},
+        {.name = "one press at 10",
+         .gazeTimer = 2.0f,
+         .distance = 10.0f,
+         .presses = 1,
+         .leaveBeforeTheFrame = false,
+         .opens = true},
+        {.name = "one press at 10.01",
+         .gazeTimer = 2.0f,
+         .distance = 10.01f,
+         .presses = 1,
+         .leaveBeforeTheFrame = false,
+         .opens = false},
+        {.name = "budget 4, one press",
+         .gazeTimer = 4.0f,
+         .distance = 5.0f,
+         .presses = 1,
+         .leaveBeforeTheFrame = false,
+         .opens = false},
+        {.name = "budget 4, two presses",
+         .gazeTimer = 4.0f,
+         .distance = 5.0f,
+         .presses = 2,
+         .leaveBeforeTheFrame = false,
+         .opens = true},
+        {.name = "the pointer left",
+         .gazeTimer = 2.0f,
+         .distance = 5.0f,
+         .presses = 1,
+         .leaveBeforeTheFrame = true,
+         .opens = false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,7 +152,10 @@ TEST_F(LevelExitsTest, ThePortalOpensWithTheOrbOrOnceDirazedHasLeft) {
         bool teleported;
         bool opens;
     };
-    for (const Case& c : std::vector<Case>{{false, false, false}, {true, false, true}, {false, true, true}, {true, true, true}}) {
+    for (const Case& c : std::vector<Case>{{.orb = false, .teleported = false, .opens = false},
+                                           {.orb = true, .teleported = false, .opens = true},
+                                           {.orb = false, .teleported = true, .opens = true},
+                                           {.orb = true, .teleported = true, .opens = true}}) {
         SCOPED_TRACE(std::string("orb ") + (c.orb ? "yes" : "no") + ", teleported " + (c.teleported ? "yes" : "no"));
         LoadWithPortals();
         if (c.orb) Give(Portal::kOrb);
@@ -199,10 +227,10 @@ TEST_F(LevelExitsTest, TheSecondPortalNeedsTheShellAndTheOrbAndLeavesOnce) {
         bool leaves;
     };
     const std::vector<Case> cases = {
-        {false, false, "", false},
-        {false, true, "", false},
-        {true, false, "||A strange portal.\nMaybe the way out.", false},
-        {true, true, "", true},
+        {.shell = false, .orb = false, .hint = "", .leaves = false},
+        {.shell = false, .orb = true, .hint = "", .leaves = false},
+        {.shell = true, .orb = false, .hint = "||A strange portal.\nMaybe the way out.", .leaves = false},
+        {.shell = true, .orb = true, .hint = "", .leaves = true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("shell ") + (c.shell ? "yes" : "no") + ", orb " + (c.orb ? "yes" : "no"));

@@ -213,12 +213,18 @@ TEST_F(IntroTest, ContinueAndNewGameLoadByEditionAndAMissingSaveKeepsTheMenu) {
         const char* continues;  // "" : nothing, the menu stays
     };
     const Case cases[] = {
-        {GameVersion::Chapter1, false, false, ""},       {GameVersion::Chapter1, true, false, "Quarnel"},
-        {GameVersion::Chapter1, false, true, ""},        {GameVersion::Chapter1, true, true, "Quarnel"},
-        {GameVersion::Chapter2, false, false, ""},       {GameVersion::Chapter2, true, false, ""},
-        {GameVersion::Chapter2, false, true, "Tolvanir"}, {GameVersion::Chapter2, true, true, "Tolvanir"},
-        {GameVersion::Both, false, false, "Quarnel"},    {GameVersion::Both, true, false, "Quarnel"},
-        {GameVersion::Both, false, true, "Tolvanir"},    {GameVersion::Both, true, true, "Tolvanir"},
+        {.version = GameVersion::Chapter1, .quarnel = false, .tolvanir = false, .continues = ""},
+        {.version = GameVersion::Chapter1, .quarnel = true, .tolvanir = false, .continues = "Quarnel"},
+        {.version = GameVersion::Chapter1, .quarnel = false, .tolvanir = true, .continues = ""},
+        {.version = GameVersion::Chapter1, .quarnel = true, .tolvanir = true, .continues = "Quarnel"},
+        {.version = GameVersion::Chapter2, .quarnel = false, .tolvanir = false, .continues = ""},
+        {.version = GameVersion::Chapter2, .quarnel = true, .tolvanir = false, .continues = ""},
+        {.version = GameVersion::Chapter2, .quarnel = false, .tolvanir = true, .continues = "Tolvanir"},
+        {.version = GameVersion::Chapter2, .quarnel = true, .tolvanir = true, .continues = "Tolvanir"},
+        {.version = GameVersion::Both, .quarnel = false, .tolvanir = false, .continues = "Quarnel"},
+        {.version = GameVersion::Both, .quarnel = true, .tolvanir = false, .continues = "Quarnel"},
+        {.version = GameVersion::Both, .quarnel = false, .tolvanir = true, .continues = "Tolvanir"},
+        {.version = GameVersion::Both, .quarnel = true, .tolvanir = true, .continues = "Tolvanir"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(GameVersionText(c.version)) + (c.quarnel ? " Q" : "") + (c.tolvanir ? " T" : ""));

@@ -89,10 +89,10 @@ TEST_F(QuestCompletionTest, ItemRequirementsNeedTheEntryHeldWithEnough) {
         bool passes;
     };
     const Case cases[] = {
-        {"TwoOfThree", true, 2, false},
-        {"ThreeOfThree", true, 3, true},
-        {"NotHeldFive", false, 5, false},
-        {"NotInBag", false, 0, false},
+        {.item = "TwoOfThree", .held = true, .count = 2, .passes = false},
+        {.item = "ThreeOfThree", .held = true, .count = 3, .passes = true},
+        {.item = "NotHeldFive", .held = false, .count = 5, .passes = false},
+        {.item = "NotInBag", .held = false, .count = 0, .passes = false},
     };
     for (const Case& c : cases) {
         if (std::string(c.item) != "NotInBag") Hold(c.item, c.count, c.held);

@@ -136,9 +136,30 @@ TEST_F(SaveRecordsRoundTripTest, BuiltInValuesReadBackAsWritten) {
 }
 
 TEST_F(SaveRecordsRoundTripTest, SaveConversationKeepsItsFourFlagsInOrder) {
-    const std::vector<SaveConversation> flags = {
-        {true, false, false, false}, {false, true, false, false}, {false, false, true, false},
-        {false, false, false, true}, {true, true, true, true},       {false, false, false, false}};
+    const std::vector<SaveConversation> flags = {{.finishedHostSpeak = true,
+                                                  .finishedRewardItems = false,
+                                                  .finishedPlayerSpeak = false,
+                                                  .finishedTakenItems = false},
+                                                 {.finishedHostSpeak = false,
+                                                  .finishedRewardItems = true,
+                                                  .finishedPlayerSpeak = false,
+                                                  .finishedTakenItems = false},
+                                                 {.finishedHostSpeak = false,
+                                                  .finishedRewardItems = false,
+                                                  .finishedPlayerSpeak = true,
+                                                  .finishedTakenItems = false},
+                                                 {.finishedHostSpeak = false,
+                                                  .finishedRewardItems = false,
+                                                  .finishedPlayerSpeak = false,
+                                                  .finishedTakenItems = true},
+                                                 {.finishedHostSpeak = true,
+                                                  .finishedRewardItems = true,
+                                                  .finishedPlayerSpeak = true,
+                                                  .finishedTakenItems = true},
+                                                 {.finishedHostSpeak = false,
+                                                  .finishedRewardItems = false,
+                                                  .finishedPlayerSpeak = false,
+                                                  .finishedTakenItems = false}};
     SaveWriter writer("npc.txt");
     writer.WriteArray("GuidenpcSaveConversation", flags);
     ASSERT_TRUE(writer.Commit());

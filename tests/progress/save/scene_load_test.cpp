@@ -245,10 +245,10 @@ TEST_F(SceneLoadCoinsTest, CarriedCoinsGoIntoTheCoinEntryOnlyWithoutAFileInTolva
         int count;
     };
     const Case cases[] = {
-        {"Tolvanir", 35, false, true, 35},
-        {"Tolvanir", 35, true, true, 3},
-        {"Tolvanir", 0, false, false, 0},
-        {"Quarnel", 35, false, false, 0},
+        {.scene = "Tolvanir", .carried = 35, .file = false, .held = true, .count = 35},
+        {.scene = "Tolvanir", .carried = 35, .file = true, .held = true, .count = 3},
+        {.scene = "Tolvanir", .carried = 0, .file = false, .held = false, .count = 0},
+        {.scene = "Quarnel", .carried = 35, .file = false, .held = false, .count = 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene + (c.file ? " with a file" : " without a file"));

@@ -243,8 +243,9 @@ TEST_F(VisionTripTest, TheConditionItemMustBeInTheBagButNeedNotBeInTheHand) {
         bool inBag;
         bool starts;
     };
-    for (const Case& c : {Case{"no condition", "", false, true}, Case{"held, not selected", "Lantern", true, true},
-                          Case{"absent", "Lantern", false, false}}) {
+    for (const Case& c : {Case{.label = "no condition", .item = "", .inBag = false, .starts = true},
+                          Case{.label = "held, not selected", .item = "Lantern", .inBag = true, .starts = true},
+                          Case{.label = "absent", .item = "Lantern", .inBag = false, .starts = false}}) {
         SCOPED_TRACE(c.label);
         TearDown();
         SetUp();
