@@ -164,11 +164,12 @@ TEST_F(MeteoriteFieldTest, ACannonBallStopsARegularMeteorAndBringsDownAnElectrom
     HitBy(em, Ball(em->transform()->position()));
     EXPECT_EQ(field->shardsOnGround, 1);
     EXPECT_FALSE(em->GetComponent<Collider>()->enabled());
-    ASSERT_TRUE(em->ElectroMegneticShadersClone);
+    const Ref<GameObject> heap = em->ElectroMegneticShadersClone;  // the meteor itself goes after 2 s
+    ASSERT_TRUE(heap);
     EXPECT_EQ(Heaps().size(), 1u);
     Run(5.1f);
-    const Vector3 rest = em->ElectroMegneticShadersClone ? em->ElectroMegneticShadersClone->transform()->position()
-                                                         : Heaps().front()->transform()->position();
+    ASSERT_TRUE(heap);
+    const Vector3 rest = heap->transform()->position();
     EXPECT_LE(std::fabs(rest.x - shardsRest->position().x), 2.0f);
     EXPECT_LE(std::fabs(rest.z - shardsRest->position().z), 2.0f);
     EXPECT_FLOAT_EQ(rest.y, shardsRest->position().y);
