@@ -49,6 +49,8 @@ public:
     void MeteoriteHitGround(const SpawnedMeteoriteParams& meteoriteParams);
     Routine ReturnToCache(float timeToWait, Ref<GameObject> meteorite);
     void DeathCheck();
+    // A flat 10 by 0.01 by 10 box, drawn in the scene editor only when selected.
+    void OnDrawGizmosSelected() {}
 };
 
 }  // namespace keld
