@@ -778,12 +778,12 @@ int Play(const PlayOptions& options, std::istream& in, std::ostream& out, std::o
             err << "keld play: cannot read the script '" << label << "': " << std::strerror(errorNumber) << '\n';
             return cli::kExitUsage;
         }
-        int line = 0;
-        std::string error;
-        if (!ParsePlayScript(text, steps, line, error)) {
-            err << label << ":" << line << ": " << OneLine(error) << '\n';
+        PlayScriptResult script = ParsePlayScript(text);
+        if (!script.ok) {
+            err << label << ":" << script.errorLine << ": " << OneLine(script.error) << '\n';
             return cli::kExitUsage;
         }
+        steps = std::move(script.steps);
     }
 
     std::optional<ScratchDataFolder> scratch;
@@ -835,8 +835,9 @@ int Play(const PlayOptions& options, std::istream& in, std::ostream& out, std::o
                     session.ListTargets(err);
                     continue;
                 }
-                std::optional<PlayStep> step;
-                if (!ParsePlayLine(text, number, step, error) || (step && !session.Run(*step, error)))
+                PlayLineResult parsed = ParsePlayLine(text, number);
+                if (!parsed.ok) error = std::move(parsed.error);
+                if (!parsed.ok || (parsed.step && !session.Run(*parsed.step, error)))
                     err << "<stdin>:" << number << ": " << OneLine(error) << '\n';
             }
         }

@@ -118,10 +118,13 @@ bool ReadButton(const std::string& verb, std::string_view rest, HeadsetButton& o
 
 }  // namespace
 
-bool ParsePlayLine(std::string_view line, int lineNumber, std::optional<PlayStep>& step, std::string& error) {
-    step.reset();
+PlayLineResult ParsePlayLine(std::string_view line, int lineNumber) {
+    PlayLineResult result;
     std::string_view rest = Trim(WithoutComment(line));
-    if (rest.empty()) return true;
+    if (rest.empty()) {
+        result.ok = true;
+        return result;
+    }
 
     PlayStep s;
     s.line = lineNumber;
@@ -132,38 +135,38 @@ bool ParsePlayLine(std::string_view line, int lineNumber, std::optional<PlayStep
         const std::string_view whoWord = NextWord(rest);
         const std::string who = Lower(whoWord);
         if (who != "head" && who != "remote") {
-            error = "aim needs 'head' or 'remote'" + (whoWord.empty() ? "" : ", not " + Quoted(whoWord));
-            return false;
+            result.error = "aim needs 'head' or 'remote'" + (whoWord.empty() ? "" : ", not " + Quoted(whoWord));
+            return result;
         }
         if (rest.empty()) {
-            error = "aim " + who + " needs the name of an object";
-            return false;
+            result.error = "aim " + who + " needs the name of an object";
+            return result;
         }
         s.verb = who == "head" ? PlayVerb::AimHead : PlayVerb::AimRemote;
         s.object = std::string(rest);
     } else if (verb == "press" || verb == "release" || verb == "click") {
-        if (!ReadButton(verb, rest, s.button, error)) return false;
+        if (!ReadButton(verb, rest, s.button, result.error)) return result;
         s.verb = verb == "press" ? PlayVerb::Press : verb == "release" ? PlayVerb::Release : PlayVerb::Click;
     } else if (verb == "hold") {
         const std::string_view sideWord = NextWord(rest);
         const std::string side = Lower(sideWord);
         if (side != "left" && side != "right") {
-            error = "hold needs 'left' or 'right'" + (sideWord.empty() ? "" : ", not " + Quoted(sideWord));
-            return false;
+            result.error = "hold needs 'left' or 'right'" + (sideWord.empty() ? "" : ", not " + Quoted(sideWord));
+            return result;
         }
         const std::string_view number = NextWord(rest);
         if (number.empty()) {
-            error = "hold " + side + " needs a number of seconds";
-            return false;
+            result.error = "hold " + side + " needs a number of seconds";
+            return result;
         }
-        if (!ReadSeconds(number, s.seconds, error)) return false;
+        if (!ReadSeconds(number, s.seconds, result.error)) return result;
         if (s.seconds <= 0.0) {
-            error = "hold " + side + " needs more than 0 seconds";
-            return false;
+            result.error = "hold " + side + " needs more than 0 seconds";
+            return result;
         }
         if (!rest.empty()) {
-            error = "hold takes a side and a number, not also " + Quoted(rest);
-            return false;
+            result.error = "hold takes a side and a number, not also " + Quoted(rest);
+            return result;
         }
         s.verb = PlayVerb::Hold;
         s.button = side == "left" ? HeadsetButton::PadLeft : HeadsetButton::PadRight;
@@ -172,68 +175,69 @@ bool ParsePlayLine(std::string_view line, int lineNumber, std::optional<PlayStep
         bool given = false;
         SplitSeconds(rest, s.seconds, given);
         if (rest.empty()) {
-            error = "drag needs the name of an object";
-            return false;
+            result.error = "drag needs the name of an object";
+            return result;
         }
         if (given && (!std::isfinite(s.seconds) || s.seconds <= 0.0 || s.seconds > kMaxStepSeconds)) {
-            error = "drag needs more than 0 seconds, up to " + std::to_string(static_cast<long long>(kMaxStepSeconds));
-            return false;
+            result.error =
+                "drag needs more than 0 seconds, up to " + std::to_string(static_cast<long long>(kMaxStepSeconds));
+            return result;
         }
         s.verb = PlayVerb::Drag;
         s.object = std::string(rest);
     } else if (verb == "stick" || verb == "touch") {
-        if (!ReadPair(verb, rest, s.x, s.y, nullptr, error)) return false;
+        if (!ReadPair(verb, rest, s.x, s.y, nullptr, result.error)) return result;
         if (verb == "stick" && (std::fabs(s.x) > 1.0f || std::fabs(s.y) > 1.0f)) {
-            error = "stick needs two numbers from -1 to 1";
-            return false;
+            result.error = "stick needs two numbers from -1 to 1";
+            return result;
         }
         s.verb = verb == "stick" ? PlayVerb::Stick : PlayVerb::Touch;
     } else if (verb == "lift") {
         if (!rest.empty()) {
-            error = "lift takes nothing more, not " + Quoted(rest);
-            return false;
+            result.error = "lift takes nothing more, not " + Quoted(rest);
+            return result;
         }
         s.verb = PlayVerb::Lift;
     } else if (verb == "swipe") {
         s.seconds = kSwipeSeconds;
-        if (!ReadPair(verb, rest, s.x, s.y, &s.seconds, error)) return false;
+        if (!ReadPair(verb, rest, s.x, s.y, &s.seconds, result.error)) return result;
         s.verb = PlayVerb::Swipe;
     } else if (verb == "nod") {
         s.seconds = kNodSeconds;
         if (!rest.empty()) {
-            if (!ReadSeconds(NextWord(rest), s.seconds, error)) return false;
+            if (!ReadSeconds(NextWord(rest), s.seconds, result.error)) return result;
             if (s.seconds <= 0.0) {
-                error = "nod needs more than 0 seconds";
-                return false;
+                result.error = "nod needs more than 0 seconds";
+                return result;
             }
         }
         if (!rest.empty()) {
-            error = "nod takes at most a number of seconds, not also " + Quoted(rest);
-            return false;
+            result.error = "nod takes at most a number of seconds, not also " + Quoted(rest);
+            return result;
         }
         s.verb = PlayVerb::Nod;
     } else if (verb == "pitch") {
         const std::string_view given = rest;
         if (!ReadNumber(NextWord(rest), s.x) || std::fabs(s.x) > kMaxPitchDegrees) {
-            error = "pitch needs degrees from -89 to 89" + (given.empty() ? "" : ", not " + Quoted(given));
-            return false;
+            result.error = "pitch needs degrees from -89 to 89" + (given.empty() ? "" : ", not " + Quoted(given));
+            return result;
         }
-        if (!rest.empty() && !ReadSeconds(NextWord(rest), s.seconds, error)) return false;
+        if (!rest.empty() && !ReadSeconds(NextWord(rest), s.seconds, result.error)) return result;
         if (!rest.empty()) {
-            error = "pitch takes degrees and seconds, not also " + Quoted(rest);
-            return false;
+            result.error = "pitch takes degrees and seconds, not also " + Quoted(rest);
+            return result;
         }
         s.verb = PlayVerb::Pitch;
     } else if (verb == "wait") {
         const std::string_view number = NextWord(rest);
         if (number.empty()) {
-            error = "wait needs a number of seconds";
-            return false;
+            result.error = "wait needs a number of seconds";
+            return result;
         }
-        if (!ReadSeconds(number, s.seconds, error)) return false;
+        if (!ReadSeconds(number, s.seconds, result.error)) return result;
         if (!rest.empty()) {
-            error = "wait takes one number, not also " + Quoted(rest);
-            return false;
+            result.error = "wait takes one number, not also " + Quoted(rest);
+            return result;
         }
         s.verb = PlayVerb::Wait;
     } else if (verb == "fps") {
@@ -241,11 +245,11 @@ bool ParsePlayLine(std::string_view line, int lineNumber, std::optional<PlayStep
         const std::string_view number = NextWord(rest);
         int v = 0;
         const char* end = number.data() + number.size();
-        const auto r = std::from_chars(number.data(), end, v);
-        if (number.empty() || r.ec != std::errc() || r.ptr != end || v < 1 || v > 1000 || !rest.empty()) {
-            error = "fps needs a whole number of frames per second from 1 to 1000" +
-                    (given.empty() ? std::string() : ", not " + Quoted(given));
-            return false;
+        const auto parsed = std::from_chars(number.data(), end, v);
+        if (number.empty() || parsed.ec != std::errc() || parsed.ptr != end || v < 1 || v > 1000 || !rest.empty()) {
+            result.error = "fps needs a whole number of frames per second from 1 to 1000" +
+                           (given.empty() ? std::string() : ", not " + Quoted(given));
+            return result;
         }
         s.fps = v;
         s.verb = PlayVerb::Fps;
@@ -253,27 +257,29 @@ bool ParsePlayLine(std::string_view line, int lineNumber, std::optional<PlayStep
         const std::string_view given = rest;
         const std::string state = Lower(NextWord(rest));
         if ((state != "off" && state != "on") || !rest.empty()) {
-            error = "headset needs 'off' or 'on'" + (given.empty() ? "" : ", not " + Quoted(given));
-            return false;
+            result.error = "headset needs 'off' or 'on'" + (given.empty() ? "" : ", not " + Quoted(given));
+            return result;
         }
         s.verb = state == "off" ? PlayVerb::HeadsetOff : PlayVerb::HeadsetOn;
     } else if (verb == "pause" || verb == "resume" || verb == "quit") {
         if (!rest.empty()) {
-            error = verb + " takes nothing more, not " + Quoted(rest);
-            return false;
+            result.error = verb + " takes nothing more, not " + Quoted(rest);
+            return result;
         }
         s.verb = verb == "pause" ? PlayVerb::Pause : verb == "resume" ? PlayVerb::Resume : PlayVerb::Quit;
     } else {
-        error = "unknown command " + Quoted(s.text.substr(0, verb.size())) +
-                " (aim, press, release, click, hold, drag, stick, touch, lift, swipe, nod, pitch, wait, fps, headset, pause, resume, quit)";
-        return false;
+        result.error = "unknown command " + Quoted(s.text.substr(0, verb.size())) +
+                       " (aim, press, release, click, hold, drag, stick, touch, lift, swipe, nod, pitch, wait, fps, "
+                       "headset, pause, resume, quit)";
+        return result;
     }
-    step = std::move(s);
-    return true;
+    result.ok = true;
+    result.step = std::move(s);
+    return result;
 }
 
-bool ParsePlayScript(std::string_view text, std::vector<PlayStep>& steps, int& errorLine, std::string& error) {
-    steps.clear();
+PlayScriptResult ParsePlayScript(std::string_view text) {
+    PlayScriptResult result;
     // Editors may start a UTF-8 file with a byte-order mark.
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
@@ -283,15 +289,17 @@ bool ParsePlayScript(std::string_view text, std::vector<PlayStep>& steps, int& e
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         ++number;
-        std::optional<PlayStep> step;
-        if (!ParsePlayLine(text.substr(start, end - start), number, step, error)) {
-            errorLine = number;
-            return false;
+        PlayLineResult line = ParsePlayLine(text.substr(start, end - start), number);
+        if (!line.ok) {
+            result.errorLine = number;
+            result.error = std::move(line.error);
+            return result;
         }
-        if (step) steps.push_back(std::move(*step));
+        if (line.step) result.steps.push_back(std::move(*line.step));
         start = end + 1;
     }
-    return true;
+    result.ok = true;
+    return result;
 }
 
 }  // namespace keld::app

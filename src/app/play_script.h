@@ -81,13 +81,24 @@ constexpr float kMaxPitchDegrees = 89.0f;
 // The longest wait or hold one command may ask for.
 constexpr double kMaxStepSeconds = 86400.0;
 
-// One line. Returns false with `error` (the reason alone, no line number)
-// when the line is not a command; true with `step` empty for a blank or
+// One line read. `ok` is false with `error` (the reason alone, no line
+// number) when the line is not a command; `step` is empty for a blank or
 // comment line.
-bool ParsePlayLine(std::string_view line, int lineNumber, std::optional<PlayStep>& step, std::string& error);
+struct PlayLineResult {
+    bool ok = false;
+    std::optional<PlayStep> step;
+    std::string error;
+};
+[[nodiscard]] PlayLineResult ParsePlayLine(std::string_view line, int lineNumber);
 
-// A whole script. On the first bad line returns false with `errorLine` and
+// A whole script. On the first bad line `ok` is false with `errorLine` and
 // `error` set; `steps` then holds the commands before it.
-bool ParsePlayScript(std::string_view text, std::vector<PlayStep>& steps, int& errorLine, std::string& error);
+struct PlayScriptResult {
+    bool ok = false;
+    std::vector<PlayStep> steps;
+    int errorLine = 0;
+    std::string error;
+};
+[[nodiscard]] PlayScriptResult ParsePlayScript(std::string_view text);
 
 }  // namespace keld::app

@@ -47,9 +47,8 @@ TEST(PlayScript, ReadsEveryCommandForm) {
         {"Click PAD", PlayVerb::Click, "", HeadsetButton::PadClick, 0, "Click PAD"},
     };
     for (const GoodLine& c : cases) {
-        std::optional<PlayStep> step;
-        std::string error;
-        ASSERT_TRUE(ParsePlayLine(c.line, 7, step, error)) << c.line << ": " << error;
+        const auto [ok, step, error] = ParsePlayLine(c.line, 7);
+        ASSERT_TRUE(ok) << c.line << ": " << error;
         ASSERT_TRUE(step) << c.line;
         EXPECT_EQ(step->verb, c.verb) << c.line;
         EXPECT_EQ(step->object, c.object) << c.line;
@@ -83,9 +82,8 @@ TEST(PlayScript, ReadsThePointerMotionCommands) {
         {"pitch -10 0.5", PlayVerb::Pitch, "", -10.0f, 0, 0.5},
     };
     for (const Motion& c : cases) {
-        std::optional<PlayStep> step;
-        std::string error;
-        ASSERT_TRUE(ParsePlayLine(c.line, 1, step, error)) << c.line << ": " << error;
+        const auto [ok, step, error] = ParsePlayLine(c.line, 1);
+        ASSERT_TRUE(ok) << c.line << ": " << error;
         ASSERT_TRUE(step) << c.line;
         EXPECT_EQ(step->verb, c.verb) << c.line;
         EXPECT_EQ(step->object, c.object) << c.line;
@@ -97,9 +95,8 @@ TEST(PlayScript, ReadsThePointerMotionCommands) {
 
 TEST(PlayScript, BlankAndCommentLinesAreNoCommands) {
     for (const char* line : {"", "   ", "\t\r", "# a comment", "   # indented comment", "#wait 3"}) {
-        std::optional<PlayStep> step;
-        std::string error;
-        EXPECT_TRUE(ParsePlayLine(line, 1, step, error)) << line;
+        const auto [ok, step, error] = ParsePlayLine(line, 1);
+        EXPECT_TRUE(ok) << line;
         EXPECT_FALSE(step) << line;
     }
 }
@@ -166,20 +163,18 @@ TEST(PlayScript, RefusesBadLinesWithAReason) {
         {"swipe 2 0 1 1", "swipe takes two numbers and seconds, not also '1'"},
     };
     for (const BadLine& c : cases) {
-        std::optional<PlayStep> step;
-        std::string error;
-        EXPECT_FALSE(ParsePlayLine(c.line, 1, step, error)) << c.line;
+        const auto [ok, step, error] = ParsePlayLine(c.line, 1);
+        EXPECT_FALSE(ok) << c.line;
         EXPECT_EQ(error, c.error) << c.line;
         EXPECT_FALSE(step) << c.line;
     }
 }
 
 TEST(PlayScript, NumbersLinesCountingBlanksAndComments) {
-    std::vector<PlayStep> steps;
-    int line = 0;
-    std::string error;
     const std::string script = "# start\n\naim head Signpost\r\nclick one\n  \nwait 1.5";  // no final newline
-    ASSERT_TRUE(ParsePlayScript(script, steps, line, error)) << error;
+    PlayScriptResult read = ParsePlayScript(script);
+    ASSERT_TRUE(read.ok) << read.error;
+    const std::vector<PlayStep>& steps = read.steps;
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[0].line, 3);
     EXPECT_EQ(steps[1].line, 4);
@@ -187,12 +182,14 @@ TEST(PlayScript, NumbersLinesCountingBlanksAndComments) {
     EXPECT_EQ(steps[2].seconds, 1.5);
 
     // The first bad line stops the reading, with its own number.
-    ASSERT_FALSE(ParsePlayScript("wait 1\n# ok\n\nwait later\njump\n", steps, line, error));
-    EXPECT_EQ(line, 4);
-    EXPECT_EQ(error, "'later' is not a number of seconds from 0 to 86400");
+    read = ParsePlayScript("wait 1\n# ok\n\nwait later\njump\n");
+    ASSERT_FALSE(read.ok);
+    EXPECT_EQ(read.errorLine, 4);
+    EXPECT_EQ(read.error, "'later' is not a number of seconds from 0 to 86400");
     EXPECT_EQ(steps.size(), 1u);
 
-    ASSERT_TRUE(ParsePlayScript("", steps, line, error));
+    read = ParsePlayScript("");
+    ASSERT_TRUE(read.ok);
     EXPECT_TRUE(steps.empty());
 }
 
