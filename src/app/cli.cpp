@@ -22,9 +22,9 @@ const std::string* ParsedArgs::Value(const std::string& name) const {
     return it == values.end() ? nullptr : &it->second;
 }
 
-bool Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs, ParsedArgs& out,
-           std::string& error) {
-    out = ParsedArgs{};
+ParseResult Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs) {
+    ParseResult result;
+    ParsedArgs& out = result.args;
     bool optionsOver = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -48,33 +48,34 @@ bool Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& 
                 inlineValue = true;
             }
         } else {
-            error = "unknown option " + Shown(a);
-            return false;
+            result.error = "unknown option " + Shown(a);
+            return result;
         }
         const OptionSpec* spec = FindSpec(specs, name);
         if (!spec) {
-            error = "unknown option " + Shown("--" + name);
-            return false;
+            result.error = "unknown option " + Shown("--" + name);
+            return result;
         }
         if (out.Has(name)) {
-            error = "--" + name + " is given twice";
-            return false;
+            result.error = "--" + name + " is given twice";
+            return result;
         }
         if (spec->valueName.empty()) {
             if (inlineValue) {
-                error = "--" + name + " takes no value";
-                return false;
+                result.error = "--" + name + " takes no value";
+                return result;
             }
         } else if (!inlineValue) {
             if (i + 1 >= args.size()) {
-                error = "--" + name + " needs a value (" + spec->valueName + ")";
-                return false;
+                result.error = "--" + name + " needs a value (" + spec->valueName + ")";
+                return result;
             }
             value = args[++i];
         }
         out.values[name] = value;
     }
-    return true;
+    result.ok = true;
+    return result;
 }
 
 std::optional<double> Number(const ParsedArgs& args, const std::string& name, double fallback, double min,

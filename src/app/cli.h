@@ -32,10 +32,14 @@ struct ParsedArgs {
 
 // Reads the arguments that follow a subcommand. Options are "--name value" or
 // "--name=value"; "--" ends the options; "-h" is "--help" when `specs` has it.
-// False, with a one-line `error`, on an unknown option, a missing value, a
+// Not `ok`, with a one-line `error`, on an unknown option, a missing value, a
 // value given to a flag, or an option given twice.
-bool Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs, ParsedArgs& out,
-           std::string& error);
+struct ParseResult {
+    bool ok = false;
+    ParsedArgs args;
+    std::string error;
+};
+[[nodiscard]] ParseResult Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
 
 // Option values as numbers within [min, max]; nullopt (and `error`) when the
 // text is not such a number. Absent options give `fallback`.

@@ -723,13 +723,14 @@ int PlayCommand(const std::vector<std::string>& args, std::ostream& out, std::os
 }
 
 int RunPlay(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
-    cli::ParsedArgs parsed;
     std::string error;
     auto usage = [&err](const std::string& why) {
         err << "keld play: " << why << " (see 'keld play --help')\n";
         return cli::kExitUsage;
     };
-    if (!cli::Parse(args, PlayOptionSpecs(), parsed, error)) return usage(error);
+    cli::ParseResult read = cli::Parse(args, PlayOptionSpecs());
+    if (!read.ok) return usage(read.error);
+    cli::ParsedArgs parsed = std::move(read.args);
     if (parsed.Has("help")) {
         out << PlayHelp();
         return cli::kExitOk;

@@ -156,13 +156,14 @@ std::string RunHelp() {
 }
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    cli::ParsedArgs parsed;
     std::string error;
     auto usage = [&err](const std::string& why) {
         err << "keld run: " << why << " (see 'keld run --help')\n";
         return cli::kExitUsage;
     };
-    if (!cli::Parse(args, RunOptionSpecs(), parsed, error)) return usage(error);
+    cli::ParseResult read = cli::Parse(args, RunOptionSpecs());
+    if (!read.ok) return usage(read.error);
+    cli::ParsedArgs parsed = std::move(read.args);
     if (parsed.Has("help")) {
         out << RunHelp();
         return cli::kExitOk;
