@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <unordered_map>
@@ -44,23 +45,29 @@ bool SafeName(std::string_view name) {
     return true;
 }
 
-bool ReadJsonFile(const std::filesystem::path& file, Json& out, std::string& error) {
+// A JSON file read whole, or why it could not be.
+struct JsonFileRead {
+    std::optional<Json> json;
+    std::string error;
+};
+
+JsonFileRead ReadJsonFile(const std::filesystem::path& file) {
+    JsonFileRead read;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        error = file.string() + ": cannot be read";
-        return false;
+        read.error = file.string() + ": cannot be read";
+        return read;
     }
     std::stringstream ss;
     ss << in.rdbuf();
     // Every fault of the parser (a syntax error, a number too large for a
     // double, ...) is reported against the file.
     try {
-        out = Json::parse(ss.str());
+        read.json = Json::parse(ss.str());
     } catch (const Json::exception& e) {
-        error = file.string() + ": malformed JSON: " + e.what();
-        return false;
+        read.error = file.string() + ": malformed JSON: " + e.what();
     }
-    return true;
+    return read;
 }
 
 // The path of `t`'s object from its scene root ("Room/Chest/Lid"), built only
@@ -251,40 +258,50 @@ std::filesystem::path Content::Root() {
 
 namespace {
 // Where a scene's file is, or why there is none.
-bool FindSceneFile(const std::string& name, std::filesystem::path& file, std::string& error) {
+struct SceneFileLookup {
+    std::optional<std::filesystem::path> file;
+    std::string error;
+};
+
+SceneFileLookup FindSceneFile(const std::string& name) {
+    SceneFileLookup found;
     if (!SafeName(name)) {
-        error = "'" + name + "' is not a valid scene name";
-        return false;
+        found.error = "'" + name + "' is not a valid scene name";
+        return found;
     }
-    file = Content::Root() / "scenes" / (name + ".json");
+    std::filesystem::path file = Content::Root() / "scenes" / (name + ".json");
     if (!std::filesystem::is_regular_file(file)) {
-        error = "there is no scene of that name (" + file.string() + ")";
-        return false;
+        found.error = "there is no scene of that name (" + file.string() + ")";
+        return found;
     }
-    return true;
+    found.file = std::move(file);
+    return found;
 }
 }  // namespace
 
 void Content::Install(Engine& engine) {
     engine.SetSceneSource([](const std::string& name, std::string& error) { return BuildScene(name, error); },
                           [](const std::string& name, std::string& error) {
-                              std::filesystem::path file;
-                              return FindSceneFile(name, file, error);
+                              SceneFileLookup found = FindSceneFile(name);
+                              if (!found.file) error = std::move(found.error);
+                              return found.file.has_value();
                           });
 }
 
-bool Content::HasScene(const std::string& name) {
-    std::filesystem::path file;
-    std::string error;
-    return FindSceneFile(name, file, error);
-}
+bool Content::HasScene(const std::string& name) { return FindSceneFile(name).file.has_value(); }
 
 bool Content::BuildScene(const std::string& name, std::string& error) {
-    std::filesystem::path file;
-    if (!FindSceneFile(name, file, error)) return false;
-    Json j;
-    if (!ReadJsonFile(file, j, error)) return false;
-    return BuildSceneFromJson(j, file.string(), error);
+    SceneFileLookup found = FindSceneFile(name);
+    if (!found.file) {
+        error = std::move(found.error);
+        return false;
+    }
+    JsonFileRead read = ReadJsonFile(*found.file);
+    if (!read.json) {
+        error = std::move(read.error);
+        return false;
+    }
+    return BuildSceneFromJson(*read.json, found.file->string(), error);
 }
 
 bool Content::BuildSceneFromJson(const Json& scene, const std::string& label, std::string& error) {
@@ -332,12 +349,16 @@ std::shared_ptr<void> LoadAssetByName(std::type_index type, std::string_view nam
         return nullptr;
     }
     const auto file = Content::Root() / "resources" / (std::string(name) + ".json");
-    Json j;
     if (!std::filesystem::is_regular_file(file)) {
         err = "no asset '" + std::string(name) + "' (" + file.string() + ")";
         return nullptr;
     }
-    if (!ReadJsonFile(file, j, err)) return nullptr;
+    JsonFileRead read = ReadJsonFile(file);
+    if (!read.json) {
+        err = std::move(read.error);
+        return nullptr;
+    }
+    const Json& j = *read.json;
     const Json* fields = &j;
     if (j.is_object() && j.contains("type")) {
         if (!j["type"].is_string() || j["type"].get<std::string>() != info->name) {
