@@ -14,9 +14,8 @@ const AnalyticsParameters& TrackedEvent::CompleteParameters() {
                        " more than once; it is sent once");
             continue;
         }
-        double number = 0.0;
-        if (ParseFixedNumber(parameter.parameterStringOrFloat, number))
-            completeParameters.emplace(parameter.parameterName, number);
+        if (const std::optional<double> number = ParseFixedNumber(parameter.parameterStringOrFloat))
+            completeParameters.emplace(parameter.parameterName, *number);
         else
             completeParameters.emplace(parameter.parameterName, parameter.parameterStringOrFloat);
     }

@@ -60,7 +60,7 @@ std::string AnalyticsLine(const AnalyticsEvent& event) {
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-bool ParseFixedNumber(std::string_view text, double& out) {
+std::optional<double> ParseFixedNumber(std::string_view text) {
     std::string plain;  // the text without its thousands separators
     std::size_t i = 0;
     const std::size_t n = text.size();
@@ -74,7 +74,7 @@ bool ParseFixedNumber(std::string_view text, double& out) {
     bool grouped = false;
     while (i < n && (IsDigit(text[i]) || text[i] == ',')) {
         if (text[i] == ',') {
-            if (wholeDigits == 0 || (grouped && groupDigits != 3) || (!grouped && groupDigits > 3)) return false;
+            if (wholeDigits == 0 || (grouped && groupDigits != 3) || (!grouped && groupDigits > 3)) return std::nullopt;
             grouped = true;
             groupDigits = 0;
         } else {
@@ -84,7 +84,7 @@ bool ParseFixedNumber(std::string_view text, double& out) {
         }
         ++i;
     }
-    if (grouped && groupDigits != 3) return false;
+    if (grouped && groupDigits != 3) return std::nullopt;
     std::size_t fractionDigits = 0;
     if (i < n && text[i] == '.') {
         plain += '.';
@@ -94,7 +94,7 @@ bool ParseFixedNumber(std::string_view text, double& out) {
             ++fractionDigits;
         }
     }
-    if (wholeDigits == 0 && fractionDigits == 0) return false;
+    if (wholeDigits == 0 && fractionDigits == 0) return std::nullopt;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         plain += 'e';
         ++i;
@@ -104,16 +104,15 @@ bool ParseFixedNumber(std::string_view text, double& out) {
             plain += text[i++];
             ++exponentDigits;
         }
-        if (exponentDigits == 0) return false;
+        if (exponentDigits == 0) return std::nullopt;
     }
-    if (i != n) return false;
+    if (i != n) return std::nullopt;
     double value = 0.0;
     const char* first = plain.data();
     const char* last = first + plain.size();
     const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
-    if (ec != std::errc() || end != last || !std::isfinite(value)) return false;
-    out = value;
-    return true;
+    if (ec != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 }  // namespace keld

@@ -7,6 +7,7 @@
 // The service answers every send with a result; the tests (and the runner)
 // can make it answer with a failure, in which case nothing is recorded.
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -65,6 +66,6 @@ std::string AnalyticsLine(const AnalyticsEvent& event);
 // thousands only: between digits, in groups of three, before any point
 // ("1,000.5"). No spaces, no hexadecimal, no "inf" or "nan", and nothing
 // whose value does not fit a finite number. Anything else is no number.
-bool ParseFixedNumber(std::string_view text, double& out);
+[[nodiscard]] std::optional<double> ParseFixedNumber(std::string_view text);
 
 }  // namespace keld

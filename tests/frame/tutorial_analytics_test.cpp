@@ -55,10 +55,11 @@ TEST(FixedNumberFormat, TextsReadAsNumbersOrStayText) {
         {"1.2.3", false, 0},
     };
     for (const Case& c : cases) {
-        double value = -7.0;
-        EXPECT_EQ(ParseFixedNumber(c.text, value), c.isNumber) << '"' << c.text << '"';
-        if (c.isNumber) EXPECT_DOUBLE_EQ(value, c.value) << '"' << c.text << '"';
-        else EXPECT_EQ(value, -7.0) << "untouched for \"" << c.text << '"';
+        const std::optional<double> value = ParseFixedNumber(c.text);
+        EXPECT_EQ(value.has_value(), c.isNumber) << '"' << c.text << '"';
+        if (c.isNumber && value) {
+            EXPECT_DOUBLE_EQ(*value, c.value) << '"' << c.text << '"';
+        }
     }
 }
 
