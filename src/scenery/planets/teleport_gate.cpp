@@ -176,18 +176,17 @@ bool TeleportGate::UpdateParticlesTransformValues() {
     return true;
 }
 
-bool TeleportGate::Openings(Vector3& a, Vector3& b) const {
+std::optional<TeleportGate::GateOpenings> TeleportGate::Openings() const {
     const Transform* forwardOpening = forwardGatePoint0Particles ? forwardGatePoint0Particles->GetChild(0) : nullptr;
     const Transform* backwardOpening = backwardGatePoint0Particles ? backwardGatePoint0Particles->GetChild(0) : nullptr;
-    if (!forwardOpening || !backwardOpening) return false;
-    a = forwardOpening->position();
-    b = backwardOpening->position();
-    return true;
+    if (!forwardOpening || !backwardOpening) return std::nullopt;
+    return GateOpenings{forwardOpening->position(), backwardOpening->position()};
 }
 
 void TeleportGate::UpdateSplinePoints() {
-    Vector3 a, b;
-    if (!Openings(a, b)) return;
+    const std::optional<GateOpenings> openings = Openings();
+    if (!openings) return;
+    const Vector3 a = openings->forward, b = openings->backward;
     const float length = Distance(a, b);
     if (!(length > 0.0f)) {
         Warn(gameObject()->name, "both openings are at one place; no points placed");
@@ -218,8 +217,9 @@ void TeleportGate::UpdateSplinePoints() {
 }
 
 void TeleportGate::UpdateSplinePointControls() {
-    Vector3 a, b;
-    if (!Openings(a, b)) return;
+    const std::optional<GateOpenings> openings = Openings();
+    if (!openings) return;
+    const Vector3 a = openings->forward, b = openings->backward;
     const Vector3 u = Normalized(b - a);
 
     // The points as the splines hold them now, whatever numberOfPoints says.

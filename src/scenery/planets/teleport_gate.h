@@ -10,6 +10,7 @@
 // "BackwardGatePoint0Particles" (copies of the mouth template, whose first
 // child marks the opening), "ForwardTeleportGate" and "BackwardTeleportGate"
 // (copies of the stream template, holding a spline on a child object).
+#include <optional>
 #include <vector>
 
 #include "platform/bezier_spline.h"
@@ -74,7 +75,11 @@ private:
     bool GetParticles();
     bool MatchPointCounts();
     bool UpdateParticlesTransformValues();
-    bool Openings(Vector3& a, Vector3& b) const;
+    // Where the two openings are, when both particle points have one.
+    struct GateOpenings {
+        Vector3 forward, backward;
+    };
+    std::optional<GateOpenings> Openings() const;
     void UpdateSplinePoints();
     void UpdateSplinePointControls();
 };
