@@ -12,14 +12,7 @@ namespace {
 class GroveWalkthroughTest : public test::WalkthroughTest {
 protected:
     Played PlayQuarnel(const std::string& walkthrough) { return PlayBundled("Quarnel", walkthrough); }
-    Played PlayAgain(const std::string& text) {
-        return Play({"--scene", "Quarnel", "--script", Script("again.txt", text).string()});
-    }
-    static void Clean(const Played& p) {
-        ASSERT_EQ(p.exit, 0) << p.err;
-        EXPECT_EQ(p.out.find("] error: "), std::string::npos) << p.out;
-        EXPECT_EQ(p.out.find("] warning: "), std::string::npos) << p.out;
-    }
+    Played PlayAgain(const std::string& text) { return PlayText("Quarnel", text); }
 };
 
 const char* const kToGrove =
@@ -27,7 +20,7 @@ const char* const kToGrove =
 
 TEST_F(GroveWalkthroughTest, WallsTouchedFromCloseByOfferJumpsToEachOther) {
     const Played p = PlayQuarnel("quarnel-fast-travel.txt");
-    Clean(p);
+    ExpectClean(p);
     test::ExpectInOrder(p, {
         "Wall 'DarkWall' touched",
         "Wall 'DarkWall' panel offers: nothing",
@@ -50,14 +43,14 @@ TEST_F(GroveWalkthroughTest, WallsTouchedFromCloseByOfferJumpsToEachOther) {
 
     // A later game: the walls are open from the start and offer every other wall.
     const Played q = PlayAgain("wait 3\naim head FastTravel/DarkWall\nclick one\nwait 2\n");
-    Clean(q);
+    ExpectClean(q);
     EXPECT_EQ(q.Count("Wall 'DarkWall' touched"), 0) << q.out;
     EXPECT_GE(q.Find("Wall 'DarkWall' panel offers: Hot Stones, Hostage, Fountain"), 0) << q.out;
 }
 
 TEST_F(GroveWalkthroughTest, StoryPropsTellTheirStoryOnceAndStayAsTheyWereLeft) {
     const Played p = PlayQuarnel("quarnel-story-props.txt");
-    Clean(p);
+    ExpectClean(p);
     test::ExpectInOrder(p, {
         "Glide arrived at WaypointTombs",
         "Message \"and it caused magma shell to happen.\\neveryone cheered the progress and there\\ncame hope. "
@@ -101,7 +94,7 @@ TEST_F(GroveWalkthroughTest, StoryPropsTellTheirStoryOnceAndStayAsTheyWereLeft) 
                                "aim head Grove/StoryProps/PushRock\nclick one\nwait 1\n"
                                "aim head Grove/StoryProps/BlueStoneB\nclick one\nwait 2\n"
                                "aim head Grove/StoryProps/ChestOfPast\nclick one\nwait 2\n");
-    Clean(q);
+    ExpectClean(q);
     test::ExpectInOrder(q, {"Bag holds: Coins 5, TornPaper 1", "Sequence 'Tombstones' plays from 5s",
                             "Sequence 'PushRock' plays from 3s", "Glide arrived at WaypointTombs",
                             "Chest of the past 'ChestOfPast': its scroll lifted up to read"});
@@ -114,7 +107,7 @@ TEST_F(GroveWalkthroughTest, StoryPropsTellTheirStoryOnceAndStayAsTheyWereLeft) 
 
 TEST_F(GroveWalkthroughTest, SnailsWatchThePlayerAndTheCreatureRunsOutOnlyOnce) {
     const Played p = PlayQuarnel("quarnel-watchers.txt");
-    Clean(p);
+    ExpectClean(p);
     test::ExpectInOrder(p, {
         "Snail 'SittingSnail' withdraws",
         "Snail 'SittingSnail' comes out",
@@ -132,7 +125,7 @@ TEST_F(GroveWalkthroughTest, SnailsWatchThePlayerAndTheCreatureRunsOutOnlyOnce) 
     const Played q = PlayAgain(std::string(kToGrove) +
                                "aim head Grove/GroveWaypoints/WaypointSnails\nclick one\nwait 18\n"
                                "aim head Grove/GroveWaypoints/WaypointCreek\nclick one\nwait 20\n");
-    Clean(q);
+    ExpectClean(q);
     EXPECT_GE(q.Find("Glide arrived at WaypointCreek"), 0) << q.out;
     EXPECT_EQ(q.Count("Creature"), 0) << q.out;
     EXPECT_EQ(q.Count("Message"), 0) << q.out;

@@ -88,6 +88,15 @@ protected:
         args.insert(args.begin(), {"--data-dir", data().string()});
         return PlayInProcess<Played>(args);
     }
+    // `keld play --scene SCENE --script` a walkthrough written for the test.
+    Played PlayText(const std::string& scene, const std::string& text) const {
+        return Play({"--scene", scene, "--script", Script("walk.txt", text).string()});
+    }
+    // The play ended as a walkthrough ends, with no error line.
+    static void ExpectClean(const Played& p) {
+        ASSERT_EQ(p.exit, 0) << p.err;
+        EXPECT_EQ(p.out.find("] error: "), std::string::npos) << p.out;
+    }
     // `keld play --scene SCENE --script` a bundled walkthrough.
     Played PlayBundled(const std::string& scene, const std::string& walkthrough) const {
         return Play({"--scene", scene, "--script", Walkthrough(walkthrough).string()});

@@ -13,13 +13,7 @@ namespace {
 class TreasureWalkthroughTest : public test::WalkthroughTest {
 protected:
     Played PlayQuarnel(const std::string& walkthrough) { return PlayBundled("Quarnel", walkthrough); }
-    Played PlayScript(const std::string& text) {
-        return Play({"--scene", "Quarnel", "--script", Script("again.txt", text).string()});
-    }
-    static void ExpectClean(const Played& p) {
-        ASSERT_EQ(p.exit, 0) << p.err;
-        EXPECT_EQ(p.out.find("] error: "), std::string::npos) << p.out;
-    }
+    Played PlayScript(const std::string& text) { return PlayText("Quarnel", text); }
 };
 
 TEST_F(TreasureWalkthroughTest, TheRuneDoorOpensToItsLayoutAndStaysOpen) {
