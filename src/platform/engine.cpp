@@ -63,6 +63,7 @@ Engine::~Engine() {
     loading_ = true;  // a load asked for from the last steps never happens
     UnloadScene(*active_);
     UnloadScene(*persistent_);
+    for (auto* list : {&nextFrame_, &endOfFrame_, &fixedStep_, &polled_, &gameTimers_, &realTimers_}) list->clear();
     coroutines_.clear();
     delayed_.clear();
     systems_.clear();
@@ -252,7 +253,12 @@ void Engine::Step(float dt) {
     phase_ = FramePhase::Sequences;
     const std::uint64_t frame = frame_;
     const double now = time_, unscaledNow = unscaledTime_;
-    ResumeWhere([frame, now, unscaledNow](const CoroutineState& c) {
+    std::vector<Waiting> due = Take(nextFrame_);
+    TakeDue(gameTimers_, now, due);
+    TakeDue(realTimers_, unscaledNow, due);
+    for (Waiting& w : polled_) due.push_back(std::move(w));
+    polled_.clear();
+    ResumeDue(std::move(due), [frame, now, unscaledNow](const CoroutineState& c) {
         switch (c.wait.kind) {
             case WaitKind::NextFrame: return frame > c.waitFrame;
             case WaitKind::Seconds: return frame > c.waitFrame && now + kTimeEpsilon >= c.resumeAt;
@@ -278,7 +284,8 @@ void Engine::Step(float dt) {
 
     RunPendingStarts();
     phase_ = FramePhase::EndOfFrame;
-    ResumeWhere([frame](const CoroutineState& c) { return c.wait.kind == WaitKind::EndOfFrame && frame >= c.waitFrame; });
+    ResumeDue(Take(endOfFrame_),
+              [frame](const CoroutineState& c) { return c.wait.kind == WaitKind::EndOfFrame && frame >= c.waitFrame; });
 
     phase_ = FramePhase::Destroy;
     RunDestroys();
@@ -322,7 +329,8 @@ void Engine::RunFixedStep() {
         if (b && b->live_ && b->started_) Guarded("Fixed step", b, [b] { b->FixedUpdate(); });
     }
     const std::uint64_t fixed = fixedCount_;
-    ResumeWhere([fixed](const CoroutineState& c) { return c.wait.kind == WaitKind::FixedStep && fixed > c.waitFixed; });
+    ResumeDue(Take(fixedStep_),
+              [fixed](const CoroutineState& c) { return c.wait.kind == WaitKind::FixedStep && fixed > c.waitFixed; });
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(fixedDeltaTime);
 }
 
@@ -367,7 +375,9 @@ Coroutine Engine::StartCoroutine(Behaviour* owner, Routine r) {
     c->handle = r.release();
     if (!c->handle) return {};
     c->owner = owner;
+    c->order = ++coroutinesStarted_;
     coroutines_.push_back(c);
+    owner->sequences_.push_back(c);
     Resume(c);
     return Coroutine(c);
 }
@@ -454,6 +464,25 @@ void Engine::ArmWait(const std::shared_ptr<CoroutineState>& c) {
             if (!w.operation || w.operation->isDone()) w.kind = WaitKind::NextFrame;
             break;
     }
+    File({c, ++c->armed, c->resumeAt});
+}
+
+void Engine::File(Waiting w) {
+    switch (w.c->wait.kind) {
+        case WaitKind::NextFrame: nextFrame_.push_back(std::move(w)); break;
+        case WaitKind::EndOfFrame: endOfFrame_.push_back(std::move(w)); break;
+        case WaitKind::FixedStep: fixedStep_.push_back(std::move(w)); break;
+        case WaitKind::Until:
+        case WaitKind::Load: polled_.push_back(std::move(w)); break;
+        case WaitKind::Seconds:
+        case WaitKind::SecondsRealtime: {
+            auto& timers = w.c->wait.kind == WaitKind::Seconds ? gameTimers_ : realTimers_;
+            timers.push_back(std::move(w));
+            std::push_heap(timers.begin(), timers.end(), LaterTimer);
+            break;
+        }
+        default: break;  // waits on another sequence: that one's end resumes it
+    }
 }
 
 void Engine::Finish(const std::shared_ptr<CoroutineState>& c) {
@@ -463,6 +492,11 @@ void Engine::Finish(const std::shared_ptr<CoroutineState>& c) {
         c->handle.destroy();
         c->handle = {};
     }
+    if (Behaviour* o = c->owner.get()) {
+        auto& mine = o->sequences_;
+        if (auto it = std::find(mine.begin(), mine.end(), c); it != mine.end()) mine.erase(it);
+    }
+    ++coroutinesEnded_;
     needsCompact_ = true;
     auto waiters = std::move(c->waiters);
     for (auto& weak : waiters)
@@ -473,21 +507,40 @@ void Engine::Finish(const std::shared_ptr<CoroutineState>& c) {
             }
 }
 
+std::vector<Engine::Waiting> Engine::Take(std::vector<Waiting>& list) {
+    std::vector<Waiting> taken;
+    taken.swap(list);
+    return taken;
+}
+
+// Moves the timers due by `now` to `out`.
+void Engine::TakeDue(std::vector<Waiting>& timers, double now, std::vector<Waiting>& out) {
+    while (!timers.empty() && now + kTimeEpsilon >= timers.front().at) {
+        std::pop_heap(timers.begin(), timers.end(), LaterTimer);
+        if (!timers.back().stale()) out.push_back(std::move(timers.back()));
+        timers.pop_back();
+    }
+}
+
+// Resumes the candidates for which `due` holds, in the order they started,
+// as if every waiting sequence were asked in turn: a sequence resumed earlier
+// in the pass sees none of the later ones run yet. Those not due wait on.
 template <class Due>
-void Engine::ResumeWhere(Due due) {
-    const std::size_t n = coroutines_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        CoroutineState* c = coroutines_[i].get();
-        if (c->done || c->running) continue;
+void Engine::ResumeDue(std::vector<Waiting> candidates, Due due) {
+    std::erase_if(candidates, [](const Waiting& w) { return w.stale(); });
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Waiting& a, const Waiting& b) { return a.c->order < b.c->order; });
+    for (const Waiting& w : candidates) {
+        CoroutineState* c = w.c.get();
+        if (w.stale() || c->running) continue;
         if (!MayRun(*c)) {  // before its condition is asked: that may read the owner
-            std::shared_ptr<CoroutineState> keep = coroutines_[i];
-            Finish(keep);
+            Finish(w.c);
             continue;
         }
-        if (!due(*c)) continue;
-        std::shared_ptr<CoroutineState> keep = coroutines_[i];
-        Resume(keep);
+        if (due(*c)) Resume(w.c);
     }
+    for (Waiting& w : candidates)
+        if (!w.stale()) File(std::move(w));
 }
 
 void Engine::StopCoroutine(const Coroutine& h) {
@@ -500,24 +553,24 @@ void Engine::StopCoroutine(const Coroutine& h) {
 void Engine::StopCoroutines(Behaviour* owner) { StopCoroutinesOf({owner}); }
 
 void Engine::StopCoroutinesOf(const std::vector<Behaviour*>& owners) {
-    if (owners.empty() || coroutines_.empty()) return;
-    const std::unordered_set<const Behaviour*> set(owners.begin(), owners.end());
     // All of them are marked before any ends: ending one resumes its waiters,
-    // and a waiter among the stopped ones must end too, not run.
+    // and a waiter among the stopped ones must end too, not run. They end in
+    // the order they started.
     std::vector<std::shared_ptr<CoroutineState>> stopping;
-    for (const auto& c : coroutines_)
-        if (!c->done && set.count(c->owner.get())) {
-            c->stopRequested = true;
-            stopping.push_back(c);
-        }
+    for (Behaviour* owner : owners)
+        for (const auto& c : owner->sequences_)
+            if (!c->done) {
+                c->stopRequested = true;
+                stopping.push_back(c);
+            }
+    if (stopping.empty()) return;
+    std::sort(stopping.begin(), stopping.end(), [](const auto& a, const auto& b) { return a->order < b->order; });
+    stopping.erase(std::unique(stopping.begin(), stopping.end()), stopping.end());
     for (const auto& c : stopping)
         if (!c->running) Finish(c);
 }
 
-std::size_t Engine::runningCoroutines() const {
-    return static_cast<std::size_t>(
-        std::count_if(coroutines_.begin(), coroutines_.end(), [](const auto& c) { return !c->done; }));
-}
+std::size_t Engine::runningCoroutines() const { return coroutines_.size() - coroutinesEnded_; }
 
 // ---------------------------------------------------------------- delayed calls
 
@@ -899,8 +952,15 @@ void Engine::Compact() {
     }
     if (!needsCompact_) return;
     needsCompact_ = false;
-    coroutines_.erase(std::remove_if(coroutines_.begin(), coroutines_.end(), [](const auto& c) { return c->done; }),
-                      coroutines_.end());
+    // The ended sequences go once they are half the list: a frame in which one
+    // ends costs nothing for the many still waiting.
+    if (coroutinesEnded_ * 2 >= coroutines_.size()) {
+        std::erase_if(coroutines_, [](const auto& c) { return c->done; });
+        coroutinesEnded_ = 0;
+        for (auto* list : {&nextFrame_, &endOfFrame_, &fixedStep_, &polled_, &gameTimers_, &realTimers_})
+            std::erase_if(*list, [](const Waiting& w) { return w.stale(); });
+        for (auto* timers : {&gameTimers_, &realTimers_}) std::make_heap(timers->begin(), timers->end(), LaterTimer);
+    }
     delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const auto& d) { return d.cancelled; }),
                    delayed_.end());
     pendingStarts_.erase(std::remove(pendingStarts_.begin(), pendingStarts_.end(), nullptr), pendingStarts_.end());

@@ -186,11 +186,23 @@ private:
     void DeactivateBehaviour(Behaviour* b);
     void ActivateTree(GameObject* go);
     void DeactivateTree(GameObject* go);
+    // A sequence filed under the wait it was at when filed.
+    struct Waiting {
+        std::shared_ptr<CoroutineState> c;
+        std::uint64_t armed = 0;
+        double at = 0.0;  // for the timers: when it is due
+        bool stale() const { return c->done || c->armed != armed; }
+    };
+    // Orders the timer heaps: the earliest due on top.
+    static bool LaterTimer(const Waiting& a, const Waiting& b) { return a.at > b.at; }
     static bool MayRun(const CoroutineState& c);
     void Resume(const std::shared_ptr<CoroutineState>& c);
     void ArmWait(const std::shared_ptr<CoroutineState>& c);
+    void File(Waiting w);
     void Finish(const std::shared_ptr<CoroutineState>& c);
-    template <class Due> void ResumeWhere(Due due);
+    static std::vector<Waiting> Take(std::vector<Waiting>& list);
+    static void TakeDue(std::vector<Waiting>& timers, double now, std::vector<Waiting>& out);
+    template <class Due> void ResumeDue(std::vector<Waiting> candidates, Due due);
     void StopCoroutinesOf(const std::vector<Behaviour*>& owners);
     void Unregister(Behaviour* b);
     void UnregisterAll(const std::vector<Behaviour*>& list);
@@ -224,7 +236,14 @@ private:
     std::vector<std::size_t> fixedSteppers_, frameSteppers_, afterFrameSteppers_;
     bool behavioursGone_ = false;
     std::vector<Behaviour*> pendingStarts_;
-    std::vector<std::shared_ptr<CoroutineState>> coroutines_;
+    std::vector<std::shared_ptr<CoroutineState>> coroutines_;  // start order; ended ones until compacted
+    std::size_t coroutinesEnded_ = 0;  // of those in coroutines_
+    std::uint64_t coroutinesStarted_ = 0;
+    // The waiting sequences by what they wait for. A frame looks only at those
+    // due: the timers are heaps on their due time; conditions and loads are
+    // asked every frame.
+    std::vector<Waiting> nextFrame_, endOfFrame_, fixedStep_, polled_;
+    std::vector<Waiting> gameTimers_, realTimers_;
     std::vector<DelayedCall> delayed_;
     std::vector<PendingDestroy> destroys_;
     bool needsCompact_ = false;

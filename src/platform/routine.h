@@ -170,6 +170,8 @@ struct CoroutineState {
     double resumeAt = 0.0;
     std::uint64_t waitFrame = 0;
     std::uint64_t waitFixed = 0;
+    std::uint64_t order = 0;  // when it started: sequences due together resume in this order
+    std::uint64_t armed = 0;  // counts its waits: a queue entry of an earlier wait is stale
     bool running = false;
     bool done = false;
     bool stopRequested = false;

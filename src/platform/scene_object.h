@@ -198,6 +198,7 @@ private:
     bool live_ = false;  // enable step ran and no disable step since
     bool tearingDown_ = false;  // its last disable and destroy steps are running
     std::size_t slot_ = 0;
+    std::vector<std::shared_ptr<CoroutineState>> sequences_;  // its running sequences, in start order
 };
 
 class GameObject final : public Object {

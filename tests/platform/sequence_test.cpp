@@ -223,6 +223,48 @@ TEST_F(Sequence, StopsByHandleAllAtOnceOrItself) {
     EXPECT_EQ(engine->runningCoroutines(), 0u);
 }
 
+// Sequences due in the same pass resume in the order they started, whatever
+// each waits for and however early its wait fell due; each sees what those
+// before it did in that pass, and one stopped by an earlier one does not run.
+TEST_F(Sequence, SequencesDueTogetherResumeInTheOrderTheyStarted) {
+    bool aRan = false;
+    Coroutine victim;
+    waiter->StartCoroutine([](bool& flag) -> Routine {
+        co_yield WaitForSeconds(0.3f);
+        Note("a");
+        flag = true;
+    }(aRan));
+    waiter->StartCoroutine([](bool& flag) -> Routine {
+        co_yield WaitUntil([&flag] { return flag; });
+        Note("b sees a");
+    }(aRan));
+    waiter->StartCoroutine([]() -> Routine {
+        for (;;) {
+            co_yield nullptr;
+            if (Time::frameCount() == 3) Note("c");
+        }
+    }());
+    waiter->StartCoroutine([](SqWaiter& w, Coroutine& other) -> Routine {
+        co_yield WaitForSeconds(0.1f);
+        co_yield WaitForSeconds(0.2f);
+        Note("d");
+        w.StopCoroutine(other);
+    }(*waiter, victim));
+    victim = waiter->StartCoroutine([]() -> Routine {
+        co_yield WaitForSecondsRealtime(0.3f);
+        Note("stopped before its turn");
+    }());
+    waiter->StartCoroutine([]() -> Routine {
+        co_yield WaitForSeconds(0.25f);
+        Note("f");
+    }());
+    for (int i = 0; i < 2; ++i) Frame(0.1f);
+    EXPECT_TRUE(trace.empty());
+    Frame(0.1f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a", "b sees a", "c", "d", "f"}));
+    EXPECT_EQ(engine->runningCoroutines(), 1u);
+}
+
 TEST_F(Sequence, WaitingForAnotherSequenceResumesWhenItEndsOrIsStopped) {
     Coroutine slow = waiter->StartCoroutine(waiter->Steps("slow", 3));
     waiter->StartCoroutine([](Coroutine other) -> Routine {
