@@ -44,7 +44,15 @@ Wait WaitForLoad(std::shared_ptr<AsyncOperation> op) {
     return w;
 }
 
+void Scene::Sweep() const {
+    if (!dead_) return;
+    dead_ = false;
+    std::erase_if(roots_, [](const GameObject* go) { return !go->IsAlive(); });
+    std::erase_if(objects_, [](const auto& go) { return !go->IsAlive(); });
+}
+
 std::vector<GameObject*> Scene::AllObjects() const {
+    Sweep();
     std::vector<GameObject*> out;
     out.reserve(objects_.size());
     for (const auto& o : objects_) out.push_back(o.get());
@@ -354,6 +362,7 @@ std::vector<Behaviour*> Engine::AllBehaviours() const {
 
 std::vector<GameObject*> Engine::AllObjects() const {
     std::vector<GameObject*> out = active_->AllObjects();
+    persistent_->Sweep();
     for (const auto& o : persistent_->objects_) out.push_back(o.get());
     return out;
 }
@@ -648,7 +657,15 @@ void Engine::RequestDestroy(Component* c, float delay) {
     destroys_.push_back({Ref<Object>(c), delay > 0.0f ? time_ + delay : 0.0});
 }
 
-void Engine::DestroyNow(GameObject* go) { DestroyObjectTree(go, true); }
+void Engine::DestroyNow(GameObject* go) {
+    DestroyObjectTree(go, true);
+    SweepScenes();
+}
+
+void Engine::SweepScenes() {
+    for (Scene* s : {active_.get(), persistent_.get(), building_.get()})
+        if (s) s->Sweep();
+}
 
 void Engine::RunDestroys() {
     for (int round = 0; round < 64; ++round) {
@@ -669,6 +686,7 @@ void Engine::RunDestroys() {
         }
         if (!any) break;
     }
+    SweepScenes();
 }
 
 void Engine::DestroyComponent(Component* c, bool runSteps) {
@@ -712,21 +730,17 @@ void Engine::DestroyObjectTree(GameObject* go, bool runSteps) {
     tree.clear();
     CollectTree(go, tree);
     std::vector<Ref<GameObject>> refs(tree.begin(), tree.end());
-    // Detach the root of the tree.
-    Scene* scene = go->scene_;
+    // Detach the root of the tree; a root leaves the scene's lists with the
+    // rest of the tree, dead, at the next sweep.
     if (Transform* p = go->transform()->parent()) {
         auto& ch = p->children_;
         ch.erase(std::remove(ch.begin(), ch.end(), go->transform()), ch.end());
-    } else if (scene) {
-        auto& roots = scene->roots_;
-        roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end());
     }
-    std::unordered_set<GameObject*> doomed;
     std::vector<Behaviour*> gone;
     for (auto& r : refs) {
         GameObject* o = r.get();
         if (!o) continue;
-        doomed.insert(o);
+        if (o->scene_) o->scene_->dead_ = true;
         for (const auto& c : o->components_) {
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) gone.push_back(b);
             c->Invalidate();
@@ -735,17 +749,12 @@ void Engine::DestroyObjectTree(GameObject* go, bool runSteps) {
     }
     UnregisterAll(gone);
     needsCompact_ = true;
-    for (Scene* s : {active_.get(), persistent_.get(), building_.get()}) {
-        if (!s) continue;
-        auto& objs = s->objects_;
-        objs.erase(std::remove_if(objs.begin(), objs.end(), [&](const auto& p) { return doomed.count(p.get()) > 0; }),
-                   objs.end());
-    }
 }
 
 // ---------------------------------------------------------------- scenes
 
 void Engine::UnloadScene(Scene& s) {
+    s.Sweep();
     for (const auto& o : s.objects_) o->tearingDown_ = true;
     std::vector<GameObject*> tree;
     CollectTreeOrder(s, tree);
@@ -873,7 +882,7 @@ bool Engine::LoadNow(const std::string& name) {
     }
     if (!ok) {
         LogError("Scene '" + name + "' couldn't be loaded: " + error);
-        std::vector<GameObject*> roots = building_->roots_;
+        std::vector<GameObject*> roots = building_->GetRootGameObjects();
         for (GameObject* r : roots) DestroyObjectTree(r, false);
         building_.reset();
         return false;
@@ -904,7 +913,8 @@ void Engine::EndScene() {
 void Engine::FinishBuild(Scene& s) {
     s.building_ = false;
     s.loaded_ = true;
-    std::vector<Ref<GameObject>> roots(s.roots_.begin(), s.roots_.end());
+    const std::vector<GameObject*>& now = s.GetRootGameObjects();
+    std::vector<Ref<GameObject>> roots(now.begin(), now.end());
     for (const auto& r : roots)
         if (r) ActivateTree(r.get());
 }
@@ -916,6 +926,7 @@ void Engine::MakePersistent(GameObject* go) {
     }
     Scene* from = go->scene_;
     if (!from || from == persistent_.get()) return;
+    from->Sweep();
     std::vector<GameObject*> tree;
     CollectTree(go, tree);
     std::unordered_set<GameObject*> moving(tree.begin(), tree.end());

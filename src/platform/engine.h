@@ -23,7 +23,10 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     const std::string& name() const { return name_; }
-    const std::vector<GameObject*>& GetRootGameObjects() const { return roots_; }
+    const std::vector<GameObject*>& GetRootGameObjects() const {
+        Sweep();
+        return roots_;
+    }
     std::vector<GameObject*> AllObjects() const;  // creation order
     bool isLoaded() const { return loaded_; }
 
@@ -31,9 +34,14 @@ private:
     friend class Engine;
     friend class GameObject;
     friend class Transform;
+    // Destroyed objects stay in the lists, dead, until the lists are next
+    // read (or the frame's destroys are done): destroying many trees in one
+    // frame costs one pass over the lists, not one per tree.
+    void Sweep() const;
     std::string name_;
-    std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<GameObject*> roots_;
+    mutable std::vector<std::unique_ptr<GameObject>> objects_;
+    mutable std::vector<GameObject*> roots_;
+    mutable bool dead_ = false;  // the lists hold destroyed objects
     bool building_ = false;  // objects are being made; no life-cycle steps yet
     bool loaded_ = false;
 };
@@ -211,6 +219,7 @@ private:
     void RunDestroys();
     void DestroyObjectTree(GameObject* go, bool runSteps);
     void DestroyComponent(Component* c, bool runSteps);
+    void SweepScenes();
     void UnloadScene(Scene& s);
     bool DoLoad(const std::string& name);  // then the loads asked for during it
     bool LoadNow(const std::string& name);

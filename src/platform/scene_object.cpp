@@ -101,7 +101,10 @@ void MoveTo(std::vector<T>& list, T item, int index) {
 
 void Transform::SetSiblingIndex(int index) {
     if (parent_) MoveTo(parent_->children_, this, index);
-    else if (Scene* s = gameObject()->scene()) MoveTo(s->roots_, gameObject(), index);  // roots have an order too
+    else if (Scene* s = gameObject()->scene()) {
+        s->Sweep();
+        MoveTo(s->roots_, gameObject(), index);
+    }  // roots have an order too
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(std::numeric_limits<int>::max()); }
@@ -134,6 +137,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     const bool wasActive = gameObject()->activeInHierarchy();
 
     Scene* scene = gameObject()->scene();
+    if (scene) scene->Sweep();
     if (parent_) {
         auto& list = parent_->children_;
         list.erase(std::find(list.begin(), list.end(), this));
@@ -405,9 +409,11 @@ std::vector<GameObject*> AllSceneObjects() { return Engine::Current().AllObjects
 template <class Match>
 GameObject* GameObject::FirstObject(Match&& match) {
     Engine& engine = Engine::Current();
-    for (Scene* s : {&engine.activeScene(), &engine.persistentScene()})
+    for (Scene* s : {&engine.activeScene(), &engine.persistentScene()}) {
+        s->Sweep();
         for (const auto& go : s->objects_)
             if (match(go.get())) return go.get();
+    }
     return nullptr;
 }
 
