@@ -353,6 +353,31 @@ TEST_F(Lifecycle, ObjectDestroyedMidFrameFinishesTheFrameThenGoes) {
                              "c.late", "a.eof"}));
 }
 
+// The trees destroyed at the end of a frame go one after the other: the
+// steps of a later one see the earlier ones gone from the scene's lists.
+TEST_F(Lifecycle, TreesDestroyedTogetherLeaveTheSceneOneAfterTheOther) {
+    engine->BeginScene("S");
+    LcProbe* a = MakeProbe("A", "a");
+    MakeProbe("Child", "ac", a->transform());
+    LcProbe* b = MakeProbe("B", "b");
+    MakeProbe("C", "c");
+    engine->EndScene();
+    Frame();
+    auto names = [] {
+        std::string out;
+        for (GameObject* r : Engine::Current().activeScene().GetRootGameObjects()) out += r->name + " ";
+        return out + std::to_string(Engine::Current().activeScene().AllObjects().size());
+    };
+    std::string seenByB;
+    b->onDisable = [&](LcProbe&) { seenByB = names() + (GameObject::Find("Child") ? " child found" : ""); };
+    Destroy(a->gameObject());
+    Destroy(b->gameObject());
+    Frame();
+    EXPECT_EQ(seenByB, "B C 2");
+    EXPECT_EQ(names(), "C 1");
+    Take();
+}
+
 TEST_F(Lifecycle, DestroyingAComponentLeavesTheObject) {
     engine->BeginScene("S");
     LcProbe* p = MakeProbe("P", "p");
