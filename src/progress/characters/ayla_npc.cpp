@@ -1,16 +1,9 @@
 #include "progress/characters/ayla_npc.h"
 
-#include <algorithm>
-
 #include "platform/registry.h"
 #include "progress/inventory/inventory_controller.h"
 
 namespace keld {
-
-bool AylaNPC::CanFinish(int conversationNum) const {
-    return std::find(conversationsThatCanFinish.begin(), conversationsThatCanFinish.end(), conversationNum) !=
-           conversationsThatCanFinish.end();
-}
 
 Routine AylaNPC::AdvanceDialog() {
     // The first matching row chooses.
@@ -27,7 +20,7 @@ Routine AylaNPC::AdvanceDialog() {
     }
     const int number = saveConversationNumber;
     co_yield HandleConversation(number);
-    if (ConversationCompleted() && CanFinish(number)) FinishConversation(number);
+    FinishIfAllowed(conversationsThatCanFinish, number);
     talking = false;
 }
 

@@ -15,9 +15,6 @@ public:
 
     Routine AdvanceDialog() override;
     void OnLoaded() override;
-
-private:
-    bool CanFinish(int conversationNum) const;
 };
 
 }  // namespace keld

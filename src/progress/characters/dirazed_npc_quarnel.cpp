@@ -48,7 +48,7 @@ Routine DirazedNPCQuarnel::AdvanceDialog() {
     if (!saveConversation.empty()) {
         const int number = saveConversationNumber;
         co_yield HandleConversation(number);
-        if (ConversationCompleted() && Listed(conversationsThatCanFinish, number)) FinishConversation(number);
+        FinishIfAllowed(conversationsThatCanFinish, number);
         talking = false;
         LeaveIfDue();
         co_return;

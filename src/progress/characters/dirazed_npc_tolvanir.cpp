@@ -57,8 +57,7 @@ Routine DirazedNPCTolvanir::AdvanceDialog() {
     co_yield HandleConversation(number);
     talking = false;
     selectedItem.clear();
-    if (!ConversationCompleted() || !Listed(conversationsThatCanFinish, number)) co_return;
-    FinishConversation(number);
+    if (!FinishIfAllowed(conversationsThatCanFinish, number)) co_return;
     // What a fresh run brings about; a resumed one only counts as finished.
     if (resumed) co_return;
     if (number == 5) StartCoroutine(CastSpell());

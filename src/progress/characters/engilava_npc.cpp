@@ -56,8 +56,7 @@ Routine EngilavaNPC::AdvanceDialog() {
     co_yield HandleConversation(number);
     talking = false;
     selectedItem.clear();
-    if (!ConversationCompleted() || !Listed(conversationsThatCanFinish, number)) co_return;
-    FinishConversation(number);
+    if (!FinishIfAllowed(conversationsThatCanFinish, number)) co_return;
     // A lava-pass talk resumed after a reload ends as a fresh one does.
     if (number == 3) LearnedLavaPass();
 }

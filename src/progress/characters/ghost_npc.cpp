@@ -65,7 +65,7 @@ Routine GhostNPC::AdvanceDialog() {
         const int number = saveConversationNumber;
         co_yield HandleConversation(number);
         talking = false;
-        if (ConversationCompleted() && Listed(conversationsThatCanFinish, number)) FinishConversation(number);
+        FinishIfAllowed(conversationsThatCanFinish, number);
         co_return;
     }
     int number = 2;

@@ -496,6 +496,12 @@ bool NPC::Listed(const std::vector<int>& canFinish, int conversationNum) {
     return std::find(canFinish.begin(), canFinish.end(), conversationNum) != canFinish.end();
 }
 
+bool NPC::FinishIfAllowed(const std::vector<int>& canFinish, int conversationNum) {
+    if (!ConversationCompleted() || !Listed(canFinish, conversationNum)) return false;
+    FinishConversation(conversationNum);
+    return true;
+}
+
 void NPC::SetAdvanceIconAlpha(float alpha) {
     if (advanceIcon) advanceIcon->color = Color{1.0f, 1.0f, 1.0f, alpha};
 }

@@ -112,6 +112,9 @@ protected:
     void StayOrLeave(bool gone);
     // True when the number is one of `canFinish`.
     static bool Listed(const std::vector<int>& canFinish, int conversationNum);
+    // After HandleConversation: a conversation that ran to its end and may
+    // finish is finished (FinishConversation). True when it was.
+    bool FinishIfAllowed(const std::vector<int>& canFinish, int conversationNum);
     // The last HandleConversation ran to its end (not stopped by a content fault).
     bool ConversationCompleted() const { return conversationCompleted_; }
 

@@ -115,8 +115,7 @@ Routine ProcketNPC::AdvanceDialog() {
         const int number = saveConversationNumber;
         co_yield HandleConversation(number);
         talking = false;
-        if (!ConversationCompleted() || !Listed(conversationsThatCanFinish, number)) co_return;
-        FinishConversation(number);
+        if (!FinishIfAllowed(conversationsThatCanFinish, number)) co_return;
         if (number == 2) StartCoroutine(GoBackToSleep());
         co_return;
     }
