@@ -38,6 +38,7 @@
 #include "progress/quests/quest_manager.h"
 #include "progress/save/keld_save_manager.h"
 #include "progress/save/keld_saved_item.h"
+#include "support/bag_parts.h"
 #include "support/engine_fixture.h"
 
 namespace keld::test {
@@ -202,17 +203,9 @@ private:
         }
         GameObject* gaze = GameObject::Create("GazeHolder", cam->transform());
         gaze->transform()->SetPosition({0, 1.5f, 0});
-        inv->inventoryBag = bag;
-        inv->localMenuObjects = {GameObject::Create("CarriedBag", rig->transform())};
-        inv->currentlySelectedItemObject = gaze;
-        inv->recipesList = std::make_shared<Recipes>();
-        inv->gameScript = hub;
-        bag->SetActive(false);
+        WireBag(inv, bag, GameObject::Create("CarriedBag", rig->transform()), gaze, hub);
 
-        GameObject* book = GameObject::Create("QuestBook");
-        quests = book->AddComponent<QuestManager>();
-        quests->quests = std::make_shared<Quests>();
-        quests->inventory = inv;
+        quests = AddQuestBook(inv);
     }
 };
 

@@ -45,6 +45,7 @@
 #include "progress/quests/quest_manager.h"
 #include "progress/save/keld_save_manager.h"
 #include "progress/save/keld_saved_item.h"
+#include "support/bag_parts.h"
 #include "support/engine_fixture.h"
 
 namespace keld::test {
@@ -190,12 +191,7 @@ private:
         }
         GameObject* carried = GameObject::Create("CarriedBag", rig->transform());
         GameObject* gaze = GameObject::Create("GazeHolder", cam->transform());
-        inv->inventoryBag = bag;
-        inv->localMenuObjects = {carried};
-        inv->currentlySelectedItemObject = gaze;
-        inv->recipesList = std::make_shared<Recipes>();
-        inv->gameScript = hub;
-        bag->SetActive(false);
+        WireBag(inv, bag, carried, gaze, hub);
 
         hint = GameObject::Create("HintPanel");
         title = GameObject::Create("Title", hint->transform())->AddComponent<Text>();
@@ -206,11 +202,8 @@ private:
         panel->hintSingleMessage = single;
         hint->transform()->localScale = kZero;
 
-        GameObject* book = GameObject::Create("QuestBook");
-        quests = book->AddComponent<QuestManager>();
-        quests->quests = std::make_shared<Quests>();
-        quests->inventory = inv;
-        book->AddComponent<KeldSavedItem>();
+        quests = AddQuestBook(inv);
+        quests->gameObject()->AddComponent<KeldSavedItem>();
 
         // The fountain.
         GameObject* fountainObject = GameObject::Create("Fountain");

@@ -18,6 +18,7 @@
 #include "platform/ui.h"
 #include "progress/inventory/inventory_controller.h"
 #include "progress/quests/quest_manager.h"
+#include "support/bag_parts.h"
 #include "support/engine_fixture.h"
 
 namespace keld::test {
@@ -88,27 +89,11 @@ private:
         inv = invObject->AddComponent<InventoryController>();
         GameObject* bag = GameObject::Create("Bag", invObject->transform());
         GameObject* layout = GameObject::Create("InventoryLayout", bag->transform());
-        for (const std::string& name : items) {
-            GameObject* icon = GameObject::Create(name, layout->transform());
-            icon->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>());
-            icons[name] = icon;
-            InventoryItem entry;
-            entry.itemName = name;
-            entry.itemSceneObjectName = name;
-            inv->inventoryItems.push_back(entry);
-        }
+        for (const std::string& name : items) AddShownIcon(inv, layout->transform(), name, icons);
         GameObject* gaze = GameObject::Create("GazeHolder", cam->transform());
-        inv->inventoryBag = bag;
-        inv->localMenuObjects = {GameObject::Create("CarriedBag", rig->transform())};
-        inv->currentlySelectedItemObject = gaze;
-        inv->recipesList = std::make_shared<Recipes>();
-        inv->gameScript = hub;
-        bag->SetActive(false);
+        WireBag(inv, bag, GameObject::Create("CarriedBag", rig->transform()), gaze, hub);
 
-        GameObject* book = GameObject::Create("QuestBook");
-        quests = book->AddComponent<QuestManager>();
-        quests->quests = std::make_shared<Quests>();
-        quests->inventory = inv;
+        quests = AddQuestBook(inv);
 
         eventSystem = GameObject::Create("EventSystem");
         hub->eventSystem = eventSystem->AddComponent<EventSystem>();

@@ -33,6 +33,7 @@
 #include "progress/quests/quest_manager.h"
 #include "progress/save/keld_save_manager.h"
 #include "progress/save/keld_saved_item.h"
+#include "support/bag_parts.h"
 #include "support/engine_fixture.h"
 
 namespace keld::test {
@@ -128,12 +129,7 @@ private:
             entry.itemSceneObjectName = name;
             inv->inventoryItems.push_back(entry);
         }
-        inv->inventoryBag = bag;
-        inv->localMenuObjects = {GameObject::Create("CarriedBag", rig->transform())};
-        inv->currentlySelectedItemObject = gaze;
-        inv->recipesList = std::make_shared<Recipes>();
-        inv->gameScript = hub;
-        bag->SetActive(false);
+        WireBag(inv, bag, GameObject::Create("CarriedBag", rig->transform()), gaze, hub);
 
         body = GameObject::Create("Body", rig->transform());
         body->tag = "Player";
@@ -156,9 +152,7 @@ private:
         }
         promptObject->SetActive(false);
 
-        quests = GameObject::Create("QuestBook")->AddComponent<QuestManager>();
-        quests->quests = std::make_shared<Quests>();
-        quests->inventory = inv;
+        quests = AddQuestBook(inv);
 
         if (area_) area_();
     }

@@ -32,6 +32,7 @@
 #include "progress/quests/quest_manager.h"
 #include "progress/save/keld_save_manager.h"
 #include "progress/save/keld_saved_item.h"
+#include "support/bag_parts.h"
 #include "support/engine_fixture.h"
 
 namespace keld::test {
@@ -134,10 +135,8 @@ private:
         }
         bag->localMenuObjects.emplace_back(GameObject::Create("CarriedBag", rig->transform()));
 
-        GameObject* book = GameObject::Create("QuestBook");
-        quests = book->AddComponent<QuestManager>();
-        quests->quests = std::make_shared<Quests>();
-        quests->inventory = bag;
+        quests = AddQuestBook(bag);
+        GameObject* book = quests->gameObject();
         map = book->AddComponent<Map>();
         for (const char* icon : {"DirazedIcon", "GhostIcon"}) {
             map->stateChangingImages.emplace_back(GameObject::Create(icon, book->transform()));
