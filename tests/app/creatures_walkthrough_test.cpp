@@ -83,7 +83,7 @@ TEST_F(CreaturesWalkthroughTest, MushroomsColoursTheCureAndTheLivingChestThenThe
         "Message \"Seems to be waiting for something\"",
         "Bag: MagicalCoin +1 (now 1)",
     });
-    EXPECT_EQ(q.Count("Trigger"), 0) << q.out;
+    test::ExpectNone(q, {"Trigger"});
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(TolvanirCharactersTest, TheGhostTakesOnlyTheRightNumberVanishesAndLetsThe
                                       "aim head GhostHollow/ghost_fbx\n")
                                    .string()});
     EXPECT_EQ(again.exit, 2);
-    EXPECT_EQ(again.Count("Chest of the past 'ChestOfPast' opens"), 0) << again.out;
+    test::ExpectNone(again, {"Chest of the past 'ChestOfPast' opens"});
     EXPECT_GE(again.Find("Chest of the past 'ChestOfPast': its scroll lifted up to read"), 0) << again.out;
     EXPECT_NE(again.err.find("there is no active object 'GhostHollow/ghost_fbx'"), std::string::npos) << again.err;
 }

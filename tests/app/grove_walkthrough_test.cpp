@@ -44,7 +44,7 @@ TEST_F(GroveWalkthroughTest, WallsTouchedFromCloseByOfferJumpsToEachOther) {
     // A later game: the walls are open from the start and offer every other wall.
     const Played q = PlayAgain("wait 3\naim head FastTravel/DarkWall\nclick one\nwait 2\n");
     ExpectClean(q);
-    EXPECT_EQ(q.Count("Wall 'DarkWall' touched"), 0) << q.out;
+    test::ExpectNone(q, {"Wall 'DarkWall' touched"});
     EXPECT_GE(q.Find("Wall 'DarkWall' panel offers: Hot Stones, Hostage, Fountain"), 0) << q.out;
 }
 
@@ -98,11 +98,7 @@ TEST_F(GroveWalkthroughTest, StoryPropsTellTheirStoryOnceAndStayAsTheyWereLeft) 
     test::ExpectInOrder(q, {"Bag holds: Coins 5, TornPaper 1", "Sequence 'Tombstones' plays from 5s",
                             "Sequence 'PushRock' plays from 3s", "Glide arrived at WaypointTombs",
                             "Chest of the past 'ChestOfPast': its scroll lifted up to read"});
-    EXPECT_EQ(q.Count("Message"), 0) << q.out;
-    EXPECT_EQ(q.Count("Prompt"), 0) << q.out;
-    EXPECT_EQ(q.Count("Trigger"), 0) << q.out;
-    EXPECT_EQ(q.Count("Skull"), 0) << q.out;
-    EXPECT_EQ(q.Count("Chest of the past 'ChestOfPast' opens"), 0) << q.out;
+    test::ExpectNone(q, {"Message", "Prompt", "Trigger", "Skull", "Chest of the past 'ChestOfPast' opens"});
 }
 
 TEST_F(GroveWalkthroughTest, SnailsWatchThePlayerAndTheCreatureRunsOutOnlyOnce) {
@@ -127,8 +123,7 @@ TEST_F(GroveWalkthroughTest, SnailsWatchThePlayerAndTheCreatureRunsOutOnlyOnce) 
                                "aim head Grove/GroveWaypoints/WaypointCreek\nclick one\nwait 20\n");
     ExpectClean(q);
     EXPECT_GE(q.Find("Glide arrived at WaypointCreek"), 0) << q.out;
-    EXPECT_EQ(q.Count("Creature"), 0) << q.out;
-    EXPECT_EQ(q.Count("Message"), 0) << q.out;
+    test::ExpectNone(q, {"Creature", "Message"});
 }
 
 }  // namespace

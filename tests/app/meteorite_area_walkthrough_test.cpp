@@ -55,7 +55,7 @@ TEST_F(MeteoriteAreaWalkthroughTest, TheShelterOpensToItsNumberAndCoinsAndStaysO
     test::ExpectInOrder(q, {"Bag holds: Coins 20", "Glide arrived at WaypointMeteorEdge"});
     EXPECT_EQ(q.Find(kRiddle), -1) << q.out;
     EXPECT_EQ(q.Find("Pad open"), -1) << q.out;
-    EXPECT_EQ(q.Count("Trigger"), 0) << q.out;
+    test::ExpectNone(q, {"Trigger"});
 }
 
 TEST_F(MeteoriteAreaWalkthroughTest, AMeteorLandingKillsThePlayerInTheFieldAndTheLevelStartsAgain) {
@@ -90,7 +90,7 @@ TEST_F(MeteoriteAreaWalkthroughTest, WithTheShellThePlayerStandsInTheShowerUnhar
     const int off = p.Find("Headset off");
     ASSERT_GE(off, 0);
     EXPECT_GT(p.Time(off) - p.Time(arrived), 15.0);  // two landings at least
-    EXPECT_EQ(p.Count("Player died"), 0) << p.out;
+    test::ExpectNone(p, {"Player died"});
     EXPECT_EQ(p.Count("Scene 'Tolvanir' loaded"), 1);
 }
 
@@ -143,7 +143,7 @@ TEST_F(MeteoriteAreaWalkthroughTest, TheCannonIsRepairedEnteredFiredAndLeft) {
     test::ExpectInOrder(q, {"Bag holds: ElectromagneticShards 1", "Glide arrived at WaypointMeteorEdge",
                             "Seated in the cannon 'Cannon'"});
     EXPECT_EQ(q.Find("Cannon 'Cannon' repaired"), -1) << q.out;
-    EXPECT_EQ(q.Count("Trigger BrokenCannonClicked"), 0) << q.out;
+    test::ExpectNone(q, {"Trigger BrokenCannonClicked"});
 }
 
 }  // namespace

@@ -52,6 +52,11 @@ inline void ExpectInOrder(const PlayedTranscript& p, const std::vector<std::stri
     }
 }
 
+// No line's text starts with any of `prefixes`.
+inline void ExpectNone(const PlayedTranscript& p, const std::vector<std::string>& prefixes) {
+    for (const std::string& prefix : prefixes) EXPECT_EQ(p.Count(prefix), 0) << "\"" << prefix << "\" in\n" << p.out;
+}
+
 class WalkthroughTest : public ::testing::Test {
 protected:
     using Played = PlayedTranscript;

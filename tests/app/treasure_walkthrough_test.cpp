@@ -36,8 +36,7 @@ TEST_F(TreasureWalkthroughTest, TheRuneDoorOpensToItsLayoutAndStaysOpen) {
                                 "wait 3\n");
     ExpectClean(q);
     EXPECT_GE(q.Find("Glide arrived at WaypointRuneDoor"), 0) << q.out;
-    EXPECT_EQ(q.Count("Trigger StoneClick"), 0) << q.out;
-    EXPECT_EQ(q.Count("Fade out"), 0) << q.out;
+    test::ExpectNone(q, {"Trigger StoneClick", "Fade out"});
 }
 
 TEST_F(TreasureWalkthroughTest, TheOrbStatueBreaksWithTheMagnetInHandAndGivesItBack) {
@@ -83,7 +82,7 @@ TEST_F(TreasureWalkthroughTest, ASaveInsideTheBreakingLosesNeitherTheMagnetNorTh
                                 "headset off\n");
     ExpectClean(p);
     test::ExpectInOrder(p, {"Bag: OrbMagnet -1 (now 0)", "Headset off", "Saved Quarnel.txt"});
-    EXPECT_EQ(p.Count("Trigger BlockStatueBreak"), 0) << p.out;
+    test::ExpectNone(p, {"Trigger BlockStatueBreak"});
 
     const Played q = PlayScript("wait 3\n");
     ExpectClean(q);
@@ -112,7 +111,7 @@ TEST_F(TreasureWalkthroughTest, TheTorchClearsTheDarkAreaForGood) {
     const Played q = PlayQuarnel("quarnel-dark-continue.txt");
     ExpectClean(q);
     test::ExpectInOrder(q, {"Glide arrived at WaypointDarkInner", "Glide arrived at WaypointDarkHeart"});
-    EXPECT_EQ(q.Count("Trigger"), 0) << q.out;
+    test::ExpectNone(q, {"Trigger"});
 }
 
 TEST_F(TreasureWalkthroughTest, AVisionTripGoesToTheSunAndBackToTheGatesWaypoint) {
