@@ -78,48 +78,62 @@ ParseResult Parse(const std::vector<std::string>& args, const std::vector<Option
     return result;
 }
 
-std::optional<double> Number(const ParsedArgs& args, const std::string& name, double fallback, double min,
-                             double max, std::string& error) {
+OptionNumber<double> Number(const ParsedArgs& args, const std::string& name, double fallback, double min,
+                            double max) {
+    OptionNumber<double> read;
     const std::string* text = args.Value(name);
-    if (!text) return fallback;
+    if (!text) {
+        read.value = fallback;
+        return read;
+    }
     double v = 0.0;
     const char* end = text->data() + text->size();
     auto r = std::from_chars(text->data(), end, v);
     if (text->empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(v) || v < min || v > max) {
-        error = "--" + name + " must be a number from " + std::to_string(static_cast<long long>(min)) + " to " +
-                std::to_string(static_cast<long long>(max)) + ", not " + Shown(*text);
-        return std::nullopt;
+        read.error = "--" + name + " must be a number from " + std::to_string(static_cast<long long>(min)) +
+                     " to " + std::to_string(static_cast<long long>(max)) + ", not " + Shown(*text);
+        return read;
     }
-    return v;
+    read.value = v;
+    return read;
 }
 
-std::optional<std::int64_t> Integer(const ParsedArgs& args, const std::string& name, std::int64_t fallback,
-                                    std::int64_t min, std::int64_t max, std::string& error) {
+OptionNumber<std::int64_t> Integer(const ParsedArgs& args, const std::string& name, std::int64_t fallback,
+                                   std::int64_t min, std::int64_t max) {
+    OptionNumber<std::int64_t> read;
     const std::string* text = args.Value(name);
-    if (!text) return fallback;
+    if (!text) {
+        read.value = fallback;
+        return read;
+    }
     std::int64_t v = 0;
     const char* end = text->data() + text->size();
     auto r = std::from_chars(text->data(), end, v);
     if (text->empty() || r.ec != std::errc() || r.ptr != end || v < min || v > max) {
-        error = "--" + name + " must be a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
-                ", not " + Shown(*text);
-        return std::nullopt;
+        read.error = "--" + name + " must be a whole number from " + std::to_string(min) + " to " +
+                     std::to_string(max) + ", not " + Shown(*text);
+        return read;
     }
-    return v;
+    read.value = v;
+    return read;
 }
 
-std::optional<std::uint64_t> Unsigned(const ParsedArgs& args, const std::string& name, std::uint64_t fallback,
-                                      std::string& error) {
+OptionNumber<std::uint64_t> Unsigned(const ParsedArgs& args, const std::string& name, std::uint64_t fallback) {
+    OptionNumber<std::uint64_t> read;
     const std::string* text = args.Value(name);
-    if (!text) return fallback;
+    if (!text) {
+        read.value = fallback;
+        return read;
+    }
     std::uint64_t v = 0;
     const char* end = text->data() + text->size();
     auto r = std::from_chars(text->data(), end, v);
     if (text->empty() || r.ec != std::errc() || r.ptr != end) {
-        error = "--" + name + " must be a whole number of 0 or more, not " + Shown(*text);
-        return std::nullopt;
+        read.error = "--" + name + " must be a whole number of 0 or more, not " + Shown(*text);
+        return read;
     }
-    return v;
+    read.value = v;
+    return read;
 }
 
 std::string OptionsHelp(const std::vector<OptionSpec>& specs) {

@@ -41,14 +41,20 @@ struct ParseResult {
 };
 [[nodiscard]] ParseResult Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
 
-// Option values as numbers within [min, max]; nullopt (and `error`) when the
-// text is not such a number. Absent options give `fallback`.
-std::optional<double> Number(const ParsedArgs& args, const std::string& name, double fallback, double min,
-                             double max, std::string& error);
-std::optional<std::int64_t> Integer(const ParsedArgs& args, const std::string& name, std::int64_t fallback,
-                                    std::int64_t min, std::int64_t max, std::string& error);
-std::optional<std::uint64_t> Unsigned(const ParsedArgs& args, const std::string& name, std::uint64_t fallback,
-                                      std::string& error);
+// An option's value as a number within [min, max]: `value` is empty, with a
+// one-line `error`, when the text is not such a number. Absent options give
+// `fallback`.
+template <class T>
+struct OptionNumber {
+    std::optional<T> value;
+    std::string error;
+};
+[[nodiscard]] OptionNumber<double> Number(const ParsedArgs& args, const std::string& name, double fallback,
+                                          double min, double max);
+[[nodiscard]] OptionNumber<std::int64_t> Integer(const ParsedArgs& args, const std::string& name,
+                                                 std::int64_t fallback, std::int64_t min, std::int64_t max);
+[[nodiscard]] OptionNumber<std::uint64_t> Unsigned(const ParsedArgs& args, const std::string& name,
+                                                   std::uint64_t fallback);
 
 // One aligned line per option: "  --seconds S   help".
 std::string OptionsHelp(const std::vector<OptionSpec>& specs);

@@ -111,19 +111,24 @@ private:
 // walkthrough always starts a new game and never touches a real save.
 class ScratchDataFolder {
 public:
-    bool Make(std::string& error) {
+    // Whether the folder was made and is the data folder now, or why not.
+    struct Made {
+        bool ok = false;
+        std::string error;
+    };
+    [[nodiscard]] Made Make() {
         static int made = 0;
         path_ = fs::temp_directory_path() / ("keld-play-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
         std::error_code ec;
         fs::remove_all(path_, ec);
         fs::create_directories(path_, ec);
         if (ec) {
-            error = "cannot make a data folder at '" + path_.string() + "': " + ec.message();
+            Made failed{false, "cannot make a data folder at '" + path_.string() + "': " + ec.message()};
             path_.clear();
-            return false;
+            return failed;
         }
         SetDataFolder(path_);
-        return true;
+        return {true, {}};
     }
     ~ScratchDataFolder() {
         if (path_.empty()) return;
@@ -723,7 +728,6 @@ int PlayCommand(const std::vector<std::string>& args, std::ostream& out, std::os
 }
 
 int RunPlay(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
-    std::string error;
     auto usage = [&err](const std::string& why) {
         err << "keld play: " << why << " (see 'keld play --help')\n";
         return cli::kExitUsage;
@@ -750,8 +754,10 @@ int RunPlay(const std::vector<std::string>& args, std::istream& in, std::ostream
     options.interactive = parsed.Has("interactive");
     options.allLog = parsed.Has("log");
     if (options.interactive && !options.script.empty()) return usage("--script and --interactive exclude each other");
-    if (!ReadSessionOptions(parsed, options.session, error)) return usage(error);
-    if (!ApplySessionOptions(options.session, error)) return usage(error);
+    SessionOptionsRead session = ReadSessionOptions(parsed);
+    if (!session.options) return usage(session.error);
+    options.session = std::move(*session.options);
+    if (SessionApplied applied = ApplySessionOptions(options.session); !applied.ok) return usage(applied.error);
     return Play(options, in, out, err);
 }
 
@@ -789,10 +795,9 @@ int Play(const PlayOptions& options, std::istream& in, std::ostream& out, std::o
 
     std::optional<ScratchDataFolder> scratch;
     if (options.session.dataDir.empty() && DataFolderFromEnvironment().empty()) {
-        std::string error;
         scratch.emplace();
-        if (!scratch->Make(error)) {
-            err << "keld play: " << error << '\n';
+        if (ScratchDataFolder::Made made = scratch->Make(); !made.ok) {
+            err << "keld play: " << made.error << '\n';
             return cli::kExitContent;
         }
     }

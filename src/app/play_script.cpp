@@ -39,81 +39,115 @@ std::string Lower(std::string_view s) {
 
 std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
-bool ReadSeconds(std::string_view word, double& out, std::string& error) {
+// A number of seconds, or why the word is not one.
+struct SecondsRead {
+    std::optional<double> seconds;
+    std::string error;
+};
+
+SecondsRead ReadSeconds(std::string_view word) {
+    SecondsRead read;
     double v = 0.0;
     const char* end = word.data() + word.size();
     const auto r = std::from_chars(word.data(), end, v);
     if (word.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(v) || v < 0.0 || v > kMaxStepSeconds) {
-        error = Quoted(word) + " is not a number of seconds from 0 to " +
-                std::to_string(static_cast<long long>(kMaxStepSeconds));
-        return false;
+        read.error = Quoted(word) + " is not a number of seconds from 0 to " +
+                     std::to_string(static_cast<long long>(kMaxStepSeconds));
+        return read;
     }
-    out = v;
-    return true;
+    read.seconds = v;
+    return read;
 }
 
-bool ReadNumber(std::string_view word, float& out) {
+std::optional<float> ReadNumber(std::string_view word) {
     double v = 0.0;
     const char* end = word.data() + word.size();
     const auto r = std::from_chars(word.data(), end, v);
-    if (word.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(v) || std::fabs(v) > 1e6) return false;
-    out = static_cast<float>(v);
-    return true;
+    if (word.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(v) || std::fabs(v) > 1e6)
+        return std::nullopt;
+    return static_cast<float>(v);
 }
 
-// Two numbers X Y, then (when `seconds` is given) an optional number of seconds.
-bool ReadPair(const std::string& verb, std::string_view rest, float& x, float& y, double* seconds, std::string& error) {
+// Two numbers X Y, then (when `takesSeconds`) an optional number of seconds.
+struct PairRead {
+    bool ok = false;
+    float x = 0.0f;
+    float y = 0.0f;
+    std::optional<double> seconds;  // given only when asked for and written
+    std::string error;
+};
+
+PairRead ReadPair(const std::string& verb, std::string_view rest, bool takesSeconds) {
+    PairRead read;
     const std::string_view given = rest;
-    if (!ReadNumber(NextWord(rest), x) || !ReadNumber(NextWord(rest), y)) {
-        error = verb + " needs two numbers X Y" + (given.empty() ? "" : ", not " + Quoted(given));
-        return false;
+    const std::optional<float> x = ReadNumber(NextWord(rest));
+    const std::optional<float> y = x ? ReadNumber(NextWord(rest)) : std::nullopt;
+    if (!x || !y) {
+        read.error = verb + " needs two numbers X Y" + (given.empty() ? "" : ", not " + Quoted(given));
+        return read;
     }
-    if (seconds && !rest.empty()) {
-        if (!ReadSeconds(NextWord(rest), *seconds, error)) return false;
-        if (*seconds <= 0.0) {
-            error = verb + " needs more than 0 seconds";
-            return false;
+    read.x = *x;
+    read.y = *y;
+    if (takesSeconds && !rest.empty()) {
+        SecondsRead seconds = ReadSeconds(NextWord(rest));
+        if (!seconds.seconds) {
+            read.error = std::move(seconds.error);
+            return read;
         }
+        if (*seconds.seconds <= 0.0) {
+            read.error = verb + " needs more than 0 seconds";
+            return read;
+        }
+        read.seconds = seconds.seconds;
     }
     if (!rest.empty()) {
-        error = verb + " takes " + (seconds ? "two numbers and seconds" : "two numbers") + ", not also " + Quoted(rest);
-        return false;
+        read.error =
+            verb + " takes " + (takesSeconds ? "two numbers and seconds" : "two numbers") + ", not also " + Quoted(rest);
+        return read;
     }
-    return true;
+    read.ok = true;
+    return read;
 }
 
 // The last word when it is a number of seconds (split off `rest`); NAME keeps the rest.
-void SplitSeconds(std::string_view& rest, double& seconds, bool& given) {
-    given = false;
+std::optional<double> SplitSeconds(std::string_view& rest) {
     const std::size_t blank = rest.find_last_of(" \t");
-    if (blank == std::string_view::npos) return;
+    if (blank == std::string_view::npos) return std::nullopt;
     const std::string_view last = rest.substr(blank + 1);
     double v = 0.0;
     const auto r = std::from_chars(last.data(), last.data() + last.size(), v);
-    if (r.ec != std::errc() || r.ptr != last.data() + last.size()) return;  // part of the name
-    seconds = v;
-    given = true;
+    if (r.ec != std::errc() || r.ptr != last.data() + last.size()) return std::nullopt;  // part of the name
     rest = Trim(rest.substr(0, blank));
+    return v;
 }
 
-bool ReadButton(const std::string& verb, std::string_view rest, HeadsetButton& out, std::string& error) {
+// The button a press, release or click names, or why it names none.
+struct ButtonRead {
+    std::optional<HeadsetButton> button;
+    std::string error;
+};
+
+ButtonRead ReadButton(const std::string& verb, std::string_view rest) {
+    ButtonRead read;
     const std::string_view word = NextWord(rest);
     const std::string name = Lower(word);
+    HeadsetButton button;
     if (name == "trigger")
-        out = HeadsetButton::Trigger;
+        button = HeadsetButton::Trigger;
     else if (name == "one")
-        out = HeadsetButton::One;
+        button = HeadsetButton::One;
     else if (name == "pad")
-        out = HeadsetButton::PadClick;
+        button = HeadsetButton::PadClick;
     else {
-        error = verb + " needs 'trigger', 'one' or 'pad'" + (word.empty() ? "" : ", not " + Quoted(word));
-        return false;
+        read.error = verb + " needs 'trigger', 'one' or 'pad'" + (word.empty() ? "" : ", not " + Quoted(word));
+        return read;
     }
     if (!rest.empty()) {
-        error = verb + " " + name + " takes nothing more, not " + Quoted(rest);
-        return false;
+        read.error = verb + " " + name + " takes nothing more, not " + Quoted(rest);
+        return read;
     }
-    return true;
+    read.button = button;
+    return read;
 }
 
 }  // namespace
@@ -130,6 +164,28 @@ PlayLineResult ParsePlayLine(std::string_view line, int lineNumber) {
     s.line = lineNumber;
     s.text = std::string(rest);
     const std::string verb = Lower(NextWord(rest));
+    // A number of seconds into the step; false with the error set.
+    const auto readSeconds = [&s, &result](std::string_view word) {
+        SecondsRead read = ReadSeconds(word);
+        if (!read.seconds) {
+            result.error = std::move(read.error);
+            return false;
+        }
+        s.seconds = *read.seconds;
+        return true;
+    };
+    // Two numbers X Y into the step (and seconds, when `takesSeconds`); false with the error set.
+    const auto readPair = [&s, &result, &verb, &rest](bool takesSeconds) {
+        PairRead read = ReadPair(verb, rest, takesSeconds);
+        if (!read.ok) {
+            result.error = std::move(read.error);
+            return false;
+        }
+        s.x = read.x;
+        s.y = read.y;
+        if (read.seconds) s.seconds = *read.seconds;
+        return true;
+    };
 
     if (verb == "aim") {
         const std::string_view whoWord = NextWord(rest);
@@ -145,7 +201,12 @@ PlayLineResult ParsePlayLine(std::string_view line, int lineNumber) {
         s.verb = who == "head" ? PlayVerb::AimHead : PlayVerb::AimRemote;
         s.object = std::string(rest);
     } else if (verb == "press" || verb == "release" || verb == "click") {
-        if (!ReadButton(verb, rest, s.button, result.error)) return result;
+        ButtonRead button = ReadButton(verb, rest);
+        if (!button.button) {
+            result.error = std::move(button.error);
+            return result;
+        }
+        s.button = *button.button;
         s.verb = verb == "press" ? PlayVerb::Press : verb == "release" ? PlayVerb::Release : PlayVerb::Click;
     } else if (verb == "hold") {
         const std::string_view sideWord = NextWord(rest);
@@ -159,7 +220,7 @@ PlayLineResult ParsePlayLine(std::string_view line, int lineNumber) {
             result.error = "hold " + side + " needs a number of seconds";
             return result;
         }
-        if (!ReadSeconds(number, s.seconds, result.error)) return result;
+        if (!readSeconds(number)) return result;
         if (s.seconds <= 0.0) {
             result.error = "hold " + side + " needs more than 0 seconds";
             return result;
@@ -172,8 +233,8 @@ PlayLineResult ParsePlayLine(std::string_view line, int lineNumber) {
         s.button = side == "left" ? HeadsetButton::PadLeft : HeadsetButton::PadRight;
     } else if (verb == "drag") {
         s.seconds = kDragSeconds;
-        bool given = false;
-        SplitSeconds(rest, s.seconds, given);
+        const std::optional<double> given = SplitSeconds(rest);
+        if (given) s.seconds = *given;
         if (rest.empty()) {
             result.error = "drag needs the name of an object";
             return result;
@@ -186,7 +247,7 @@ PlayLineResult ParsePlayLine(std::string_view line, int lineNumber) {
         s.verb = PlayVerb::Drag;
         s.object = std::string(rest);
     } else if (verb == "stick" || verb == "touch") {
-        if (!ReadPair(verb, rest, s.x, s.y, nullptr, result.error)) return result;
+        if (!readPair(false)) return result;
         if (verb == "stick" && (std::fabs(s.x) > 1.0f || std::fabs(s.y) > 1.0f)) {
             result.error = "stick needs two numbers from -1 to 1";
             return result;
@@ -200,12 +261,12 @@ PlayLineResult ParsePlayLine(std::string_view line, int lineNumber) {
         s.verb = PlayVerb::Lift;
     } else if (verb == "swipe") {
         s.seconds = kSwipeSeconds;
-        if (!ReadPair(verb, rest, s.x, s.y, &s.seconds, result.error)) return result;
+        if (!readPair(true)) return result;
         s.verb = PlayVerb::Swipe;
     } else if (verb == "nod") {
         s.seconds = kNodSeconds;
         if (!rest.empty()) {
-            if (!ReadSeconds(NextWord(rest), s.seconds, result.error)) return result;
+            if (!readSeconds(NextWord(rest))) return result;
             if (s.seconds <= 0.0) {
                 result.error = "nod needs more than 0 seconds";
                 return result;
@@ -218,11 +279,13 @@ PlayLineResult ParsePlayLine(std::string_view line, int lineNumber) {
         s.verb = PlayVerb::Nod;
     } else if (verb == "pitch") {
         const std::string_view given = rest;
-        if (!ReadNumber(NextWord(rest), s.x) || std::fabs(s.x) > kMaxPitchDegrees) {
+        const std::optional<float> degrees = ReadNumber(NextWord(rest));
+        if (!degrees || std::fabs(*degrees) > kMaxPitchDegrees) {
             result.error = "pitch needs degrees from -89 to 89" + (given.empty() ? "" : ", not " + Quoted(given));
             return result;
         }
-        if (!rest.empty() && !ReadSeconds(NextWord(rest), s.seconds, result.error)) return result;
+        s.x = *degrees;
+        if (!rest.empty() && !readSeconds(NextWord(rest))) return result;
         if (!rest.empty()) {
             result.error = "pitch takes degrees and seconds, not also " + Quoted(rest);
             return result;
@@ -234,7 +297,7 @@ PlayLineResult ParsePlayLine(std::string_view line, int lineNumber) {
             result.error = "wait needs a number of seconds";
             return result;
         }
-        if (!ReadSeconds(number, s.seconds, result.error)) return result;
+        if (!readSeconds(number)) return result;
         if (!rest.empty()) {
             result.error = "wait takes one number, not also " + Quoted(rest);
             return result;

@@ -32,43 +32,43 @@ std::vector<cli::OptionSpec> SessionOptionSpecs() {
     };
 }
 
-bool ReadSessionOptions(const cli::ParsedArgs& args, SessionOptions& out, std::string& error) {
-    const auto fps = cli::Integer(args, "fps", out.fps, 1, 1000, error);
-    if (!fps) return false;
-    const auto seed = cli::Unsigned(args, "seed", out.seed, error);
-    if (!seed) return false;
-    out.fps = static_cast<int>(*fps);
-    out.seed = *seed;
+SessionOptionsRead ReadSessionOptions(const cli::ParsedArgs& args) {
+    SessionOptionsRead read;
+    SessionOptions out;
+    auto fps = cli::Integer(args, "fps", out.fps, 1, 1000);
+    if (!fps.value) {
+        read.error = std::move(fps.error);
+        return read;
+    }
+    auto seed = cli::Unsigned(args, "seed", out.seed);
+    if (!seed.value) {
+        read.error = std::move(seed.error);
+        return read;
+    }
+    out.fps = static_cast<int>(*fps.value);
+    out.seed = *seed.value;
     if (const std::string* c = args.Value("content")) out.contentDir = *c;
     if (const std::string* d = args.Value("data-dir")) out.dataDir = *d;
-    return true;
+    read.options = std::move(out);
+    return read;
 }
 
 namespace {
 
 // Makes `folder` when it is missing and writes and removes a file in it, so
 // that a folder the game cannot save into is found before the game starts.
-// False with the system's reason.
-bool UsableDataFolder(const std::filesystem::path& folder, std::string& reason) {
+// The system's reason when it cannot; nothing when the folder takes files.
+std::optional<std::string> DataFolderFault(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        reason = ec.message();
-        return false;
-    }
-    if (!std::filesystem::is_directory(folder, ec)) {
-        reason = ec ? ec.message() : std::strerror(ENOTDIR);
-        return false;
-    }
+    if (ec) return ec.message();
+    if (!std::filesystem::is_directory(folder, ec)) return ec ? ec.message() : std::string(std::strerror(ENOTDIR));
     std::string probe = (folder / ".keld-write-check-XXXXXX").string();
     const int fd = ::mkstemp(probe.data());
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
+    if (fd < 0) return std::string(std::strerror(errno));
     ::close(fd);
     ::unlink(probe.c_str());
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -78,26 +78,28 @@ std::filesystem::path DataFolderFromEnvironment() {
     return env && *env ? std::filesystem::path(env) : std::filesystem::path();
 }
 
-bool ApplySessionOptions(const SessionOptions& o, std::string& error) {
+SessionApplied ApplySessionOptions(const SessionOptions& o) {
+    SessionApplied applied;
     std::error_code ec;
     if (!o.contentDir.empty()) {
         if (!std::filesystem::is_directory(o.contentDir, ec)) {
-            error = "--content: '" + o.contentDir + "' is not a folder";
-            return false;
+            applied.error = "--content: '" + o.contentDir + "' is not a folder";
+            return applied;
         }
         Content::SetRoot(o.contentDir);
     }
     // A folder given by the environment is checked like one given on the command line.
     const std::filesystem::path data = !o.dataDir.empty() ? std::filesystem::path(o.dataDir) : DataFolderFromEnvironment();
-    if (data.empty()) return true;
-    std::string reason;
-    if (!UsableDataFolder(data, reason)) {
-        error = std::string(!o.dataDir.empty() ? "--data-dir" : "$KELD_DATA_DIR") + ": cannot keep saves in '" +
-                data.string() + "': " + reason;
-        return false;
+    if (!data.empty()) {
+        if (std::optional<std::string> reason = DataFolderFault(data)) {
+            applied.error = std::string(!o.dataDir.empty() ? "--data-dir" : "$KELD_DATA_DIR") +
+                            ": cannot keep saves in '" + data.string() + "': " + *reason;
+            return applied;
+        }
+        if (!o.dataDir.empty()) SetDataFolder(o.dataDir);
     }
-    if (!o.dataDir.empty()) SetDataFolder(o.dataDir);
-    return true;
+    applied.ok = true;
+    return applied;
 }
 
 std::string TimeStamp(double seconds) {
@@ -156,7 +158,6 @@ std::string RunHelp() {
 }
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string error;
     auto usage = [&err](const std::string& why) {
         err << "keld run: " << why << " (see 'keld run --help')\n";
         return cli::kExitUsage;
@@ -173,11 +174,13 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 
     RunOptions options;
     options.scene = parsed.positional[0];
-    const auto seconds = cli::Number(parsed, "seconds", options.seconds, 0.0, 86400.0, error);
-    if (!seconds) return usage(error);
-    options.seconds = static_cast<float>(*seconds);
-    if (!ReadSessionOptions(parsed, options.session, error)) return usage(error);
-    if (!ApplySessionOptions(options.session, error)) return usage(error);
+    const auto seconds = cli::Number(parsed, "seconds", options.seconds, 0.0, 86400.0);
+    if (!seconds.value) return usage(seconds.error);
+    options.seconds = static_cast<float>(*seconds.value);
+    SessionOptionsRead session = ReadSessionOptions(parsed);
+    if (!session.options) return usage(session.error);
+    options.session = std::move(*session.options);
+    if (SessionApplied applied = ApplySessionOptions(options.session); !applied.ok) return usage(applied.error);
     return RunScene(options, out, err);
 }
 

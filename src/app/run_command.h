@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,22 @@ struct RunOptions {
 
 // The options of SessionOptions, for a command's own option list.
 std::vector<cli::OptionSpec> SessionOptionSpecs();
-// Reads them; false with a one-line `error` when a value is wrong.
-bool ReadSessionOptions(const cli::ParsedArgs& args, SessionOptions& out, std::string& error);
+// The session options read: `options` is empty, with a one-line `error`,
+// when a value is wrong. Options not given keep their defaults.
+struct SessionOptionsRead {
+    std::optional<SessionOptions> options;
+    std::string error;
+};
+[[nodiscard]] SessionOptionsRead ReadSessionOptions(const cli::ParsedArgs& args);
 // Points the content loader and the data folder where the options say. The
 // data folder (--data-dir, else $KELD_DATA_DIR when set) is made when missing
-// and must take a file; false with a one-line `error` and the system's reason.
-bool ApplySessionOptions(const SessionOptions& o, std::string& error);
+// and must take a file; not `ok`, with a one-line `error` and the system's
+// reason, when it cannot.
+struct SessionApplied {
+    bool ok = false;
+    std::string error;
+};
+[[nodiscard]] SessionApplied ApplySessionOptions(const SessionOptions& o);
 // $KELD_DATA_DIR, or empty when it is not set or empty.
 std::filesystem::path DataFolderFromEnvironment();
 

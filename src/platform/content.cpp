@@ -336,38 +336,42 @@ bool Content::BuildSceneFromJson(const Json& scene, const std::string& label, st
     return true;
 }
 
-std::shared_ptr<void> LoadAssetByName(std::type_index type, std::string_view name, std::string& err) {
+AssetLoad LoadAssetByName(std::type_index type, std::string_view name) {
+    AssetLoad load;
     auto key = std::make_pair(type, std::string(name));
-    if (auto it = assetCache().find(key); it != assetCache().end()) return it->second;
+    if (auto it = assetCache().find(key); it != assetCache().end()) {
+        load.asset = it->second;
+        return load;
+    }
     const TypeInfo* info = TypeRegistry::Get().Find(type);
     if (!info || !info->createRecord) {
-        err = "asset type is not registered";
-        return nullptr;
+        load.error = "asset type is not registered";
+        return load;
     }
     if (!SafeName(name)) {
-        err = "'" + std::string(name) + "' is not a valid asset name";
-        return nullptr;
+        load.error = "'" + std::string(name) + "' is not a valid asset name";
+        return load;
     }
     const auto file = Content::Root() / "resources" / (std::string(name) + ".json");
     if (!std::filesystem::is_regular_file(file)) {
-        err = "no asset '" + std::string(name) + "' (" + file.string() + ")";
-        return nullptr;
+        load.error = "no asset '" + std::string(name) + "' (" + file.string() + ")";
+        return load;
     }
     JsonFileRead read = ReadJsonFile(file);
     if (!read.json) {
-        err = std::move(read.error);
-        return nullptr;
+        load.error = std::move(read.error);
+        return load;
     }
     const Json& j = *read.json;
     const Json* fields = &j;
     if (j.is_object() && j.contains("type")) {
         if (!j["type"].is_string() || j["type"].get<std::string>() != info->name) {
-            err = file.string() + ": holds a " + j["type"].dump() + ", not a " + info->name;
-            return nullptr;
+            load.error = file.string() + ": holds a " + j["type"].dump() + ", not a " + info->name;
+            return load;
         }
         if (!j.contains("fields")) {
-            err = file.string() + ": field values go under \"fields\"";
-            return nullptr;
+            load.error = file.string() + ": field values go under \"fields\"";
+            return load;
         }
         fields = &j["fields"];
     }
@@ -375,11 +379,12 @@ std::shared_ptr<void> LoadAssetByName(std::type_index type, std::string_view nam
     NoObjects none;
     std::string inner;
     if (!ReadRecordFields(*info, asset.get(), *fields, none, inner)) {
-        err = file.string() + ": " + inner;
-        return nullptr;
+        load.error = file.string() + ": " + inner;
+        return load;
     }
     assetCache()[key] = asset;
-    return asset;
+    load.asset = std::move(asset);
+    return load;
 }
 
 void Resources::AddAsset(std::type_index type, std::string_view name, std::shared_ptr<void> asset) {

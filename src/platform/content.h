@@ -37,13 +37,12 @@ struct Resources {
     // The asset of type T named `name`, read once and shared; null (and a log line) when missing or bad.
     template <class T>
     static std::shared_ptr<T> Load(std::string_view name) {
-        std::string err;
-        auto p = LoadAssetByName(std::type_index(typeid(T)), name, err);
-        if (!p) {
-            LogError("Resources.Load(\"" + std::string(name) + "\"): " + err);
+        AssetLoad load = LoadAssetByName(std::type_index(typeid(T)), name);
+        if (!load.asset) {
+            LogError("Resources.Load(\"" + std::string(name) + "\"): " + load.error);
             return nullptr;
         }
-        return std::static_pointer_cast<T>(p);
+        return std::static_pointer_cast<T>(std::move(load.asset));
     }
     // Registers an asset made in code under a name (tests).
     template <class T>

@@ -45,10 +45,13 @@ bool Codec<SceneEvent>::Read(SceneEvent& v, const Json& j, LoadContext& ctx, std
             return false;
         }
         SceneEventEntry e;
-        std::string comp;
-        GameObject* go = ResolveObjectRef(item["target"], ctx, comp, err);
-        if (!go) return false;
-        e.target = go;
+        ObjectRef target = ResolveObjectRef(item["target"], ctx);
+        if (!target.object) {
+            err = std::move(target.error);
+            return false;
+        }
+        e.target = target.object;
+        std::string comp = std::move(target.component);
         if (auto c = item.find("component"); c != item.end()) {
             if (!c->is_string()) {
                 err = "a listener's \"component\" must be a string";
@@ -77,12 +80,14 @@ bool Codec<SceneEvent>::Read(SceneEvent& v, const Json& j, LoadContext& ctx, std
             } else if (a->is_string()) e.argument = a->get<std::string>();
             else if (a->is_object() && a->size() == 1 && a->contains("object")) {
                 // {"object": "Path"}: a scene object passed to the method (`"Path:Type"`: its component).
-                std::string argComponent;
-                GameObject* argObject = ResolveObjectRef((*a)["object"], ctx, argComponent, err);
-                if (!argObject) return false;
-                Object* arg = argObject;
-                if (!argComponent.empty()) {
-                    arg = FindComponentOfType(argObject, argComponent);
+                ObjectRef argRef = ResolveObjectRef((*a)["object"], ctx);
+                if (!argRef.object) {
+                    err = std::move(argRef.error);
+                    return false;
+                }
+                Object* arg = argRef.object;
+                if (!argRef.component.empty()) {
+                    arg = FindComponentOfType(argRef.object, argRef.component);
                     if (!arg) {
                         err = "a listener's argument: object '" + (*a)["object"].get<std::string>() +
                               "' has no component of that type";

@@ -328,8 +328,13 @@ RefTarget ReadRefTarget(const Json& j, LoadContext& ctx, std::string& err) {
         target.ok = true;
         return target;
     }
-    target.object = ResolveObjectRef(j, ctx, target.component, err);
-    if (!target.object) return target;
+    ObjectRef ref = ResolveObjectRef(j, ctx);
+    target.object = ref.object;
+    target.component = std::move(ref.component);
+    if (!target.object) {
+        err = std::move(ref.error);
+        return target;
+    }
     target.ok = true;
     target.text = j.get<std::string>();
     return target;
@@ -410,20 +415,20 @@ bool Codec<Color>::Read(Color& c, const Json& j, LoadContext&, std::string& err)
     return false;
 }
 
-GameObject* ResolveObjectRef(const Json& j, LoadContext& ctx, std::string& component, std::string& err) {
+ObjectRef ResolveObjectRef(const Json& j, LoadContext& ctx) {
+    ObjectRef ref;
     if (!j.is_string()) {
-        err = "expected a reference (an object path), got " + JsonKind(j);
-        return nullptr;
+        ref.error = "expected a reference (an object path), got " + JsonKind(j);
+        return ref;
     }
     std::string path = j.get<std::string>();
-    component.clear();
     if (auto colon = path.rfind(':'); colon != std::string::npos) {
-        component = path.substr(colon + 1);
+        ref.component = path.substr(colon + 1);
         path = path.substr(0, colon);
     }
-    GameObject* go = ctx.FindObject(path);
-    if (!go) err = "reference to nothing: no object '" + path + "'";
-    return go;
+    ref.object = ctx.FindObject(path);
+    if (!ref.object) ref.error = "reference to nothing: no object '" + path + "'";
+    return ref;
 }
 
 Component* FindComponentOfType(GameObject* go, std::string_view typeName) {

@@ -244,7 +244,14 @@ template <class E> struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
 
 // References: an object path ("VRMain/Camera"), or for a component
 // "path:TypeName" (else the first component of the field's type); null for none.
-GameObject* ResolveObjectRef(const Json& j, LoadContext& ctx, std::string& component, std::string& err);
+// `object` is null, with the `error` set, when the value names no object;
+// `component` is the type name after the colon, empty for none.
+struct ObjectRef {
+    GameObject* object = nullptr;
+    std::string component;
+    std::string error;
+};
+[[nodiscard]] ObjectRef ResolveObjectRef(const Json& j, LoadContext& ctx);
 Component* FindComponentOfType(GameObject* go, std::string_view typeName);
 
 // A reference value read: `object` is null for a null value; `ok` is false
@@ -310,8 +317,13 @@ template <class T> struct Codec<T, std::enable_if_t<std::is_class_v<T> && std::i
 };
 
 // Assets shared by name: a string loads content/resources/<name>.json; an
-// object is an asset written in place.
-std::shared_ptr<void> LoadAssetByName(std::type_index type, std::string_view name, std::string& err);
+// object is an asset written in place. A load by name gives the asset, or
+// null and why it could not be read.
+struct AssetLoad {
+    std::shared_ptr<void> asset;
+    std::string error;
+};
+[[nodiscard]] AssetLoad LoadAssetByName(std::type_index type, std::string_view name);
 // How an asset value is written: null (none), a name (`name` set) or in place.
 enum class AssetForm { None, Name, InPlace };
 AssetForm AssetFormOf(const Json& j, std::string& name);
@@ -323,9 +335,12 @@ template <class T> struct Codec<std::shared_ptr<T>> {
         const AssetForm form = AssetFormOf(j, name);
         if (form == AssetForm::None) { v.reset(); return true; }
         if (form == AssetForm::Name) {
-            auto p = LoadAssetByName(std::type_index(typeid(T)), name, err);
-            if (!p) return false;
-            v = std::static_pointer_cast<T>(p);
+            AssetLoad load = LoadAssetByName(std::type_index(typeid(T)), name);
+            if (!load.asset) {
+                err = std::move(load.error);
+                return false;
+            }
+            v = std::static_pointer_cast<T>(std::move(load.asset));
             return true;
         }
         auto made = std::make_shared<T>();

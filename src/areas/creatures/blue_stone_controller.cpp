@@ -4,7 +4,6 @@
 #include "platform/registry.h"
 #include "platform/render.h"
 #include "progress/quests/quest_manager.h"
-#include "progress/save/keld_save_manager.h"
 
 namespace keld {
 
@@ -15,13 +14,11 @@ void BlueStoneController::Start() {
 }
 
 void BlueStoneController::OnEnable() {
-    if (!listening_) KeldSaveManager::OnKeldLoaded.Add(this, &BlueStoneController::OnLoaded);
-    listening_ = true;
+    loaded_.Subscribe(this);
 }
 
 void BlueStoneController::OnDisable() {
-    if (listening_) KeldSaveManager::OnKeldLoaded.Remove(this, &BlueStoneController::OnLoaded);
-    listening_ = false;
+    loaded_.Unsubscribe(this);
 }
 
 void BlueStoneController::Interact() {

@@ -3,6 +3,7 @@
 // the scroll reveals it. `broken` reaches the save file through the
 // object's saved-field list.
 #include "frame/interactable_object.h"
+#include "progress/save/loaded_subscription.h"
 #include "platform/routine.h"
 
 namespace keld {
@@ -28,7 +29,7 @@ public:
     void OnLoaded();
 
 private:
-    bool listening_ = false;
+    LoadedSubscription loaded_;
 };
 
 }  // namespace keld

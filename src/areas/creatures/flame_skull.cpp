@@ -4,7 +4,6 @@
 #include "platform/physics.h"
 #include "platform/registry.h"
 #include "progress/inventory/world_item.h"
-#include "progress/save/keld_save_manager.h"
 
 namespace keld {
 
@@ -24,13 +23,11 @@ void FlameSkull::Start() {
 }
 
 void FlameSkull::OnEnable() {
-    if (!listening_) KeldSaveManager::OnKeldLoaded.Add(this, &FlameSkull::OnLoaded);
-    listening_ = true;
+    loaded_.Subscribe(this);
 }
 
 void FlameSkull::OnDisable() {
-    if (listening_) KeldSaveManager::OnKeldLoaded.Remove(this, &FlameSkull::OnLoaded);
-    listening_ = false;
+    loaded_.Unsubscribe(this);
 }
 
 void FlameSkull::Interact() {

@@ -4,6 +4,7 @@
 // saved-field list; a burst skull stays gone after a reload, on its
 // level-of-detail copy too.
 #include "frame/interactable_object.h"
+#include "progress/save/loaded_subscription.h"
 #include "platform/routine.h"
 
 namespace keld {
@@ -32,7 +33,7 @@ public:
     void ShowTornPaper() const;
 
 private:
-    bool listening_ = false;
+    LoadedSubscription loaded_;
     bool bursting_ = false;
 };
 

@@ -6,7 +6,6 @@
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "progress/inventory/inventory_controller.h"
-#include "progress/save/keld_save_manager.h"
 
 namespace keld {
 
@@ -19,13 +18,11 @@ void PushRockController::Start() {
 }
 
 void PushRockController::OnEnable() {
-    if (!listening_) KeldSaveManager::OnKeldLoaded.Add(this, &PushRockController::OnLoaded);
-    listening_ = true;
+    loaded_.Subscribe(this);
 }
 
 void PushRockController::OnDisable() {
-    if (listening_) KeldSaveManager::OnKeldLoaded.Remove(this, &PushRockController::OnLoaded);
-    listening_ = false;
+    loaded_.Unsubscribe(this);
     StopAsking();
 }
 

@@ -4,6 +4,7 @@
 // through the object's saved-field list; a fallen rock lies fallen after a
 // reload (the sequence from 3 s).
 #include "frame/interactable_object.h"
+#include "progress/save/loaded_subscription.h"
 
 namespace keld {
 
@@ -38,7 +39,7 @@ private:
     Choices* Prompt() const;
     void StopAsking();
 
-    bool listening_ = false;
+    LoadedSubscription loaded_;
 };
 
 }  // namespace keld

@@ -19,7 +19,6 @@ class SpySnailMoving : public InteractableObject {
 public:
     static constexpr float kEyeFollowSeconds = 0.1f;
     static constexpr float kEyeTurnSeconds = 1.0f;
-    static constexpr float kMessageSeconds = 3.0f;
 
     std::vector<Ref<Transform>> path;  // element 1 is walked to first, element 0 second
     AudioClipRef walkingSound;

@@ -5,7 +5,6 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/registry.h"
-#include "progress/save/keld_save_manager.h"
 
 namespace keld {
 
@@ -56,14 +55,12 @@ void Tombstone::Clicked() {
 }
 
 void TombstonesController::OnEnable() {
-    if (!listening_) KeldSaveManager::OnKeldLoaded.Add(this, &TombstonesController::OnLoaded);
-    listening_ = true;
+    loaded_.Subscribe(this);
     OnLoaded();
 }
 
 void TombstonesController::OnDisable() {
-    if (listening_) KeldSaveManager::OnKeldLoaded.Remove(this, &TombstonesController::OnLoaded);
-    listening_ = false;
+    loaded_.Unsubscribe(this);
 }
 
 void TombstonesController::TombstoneClicked() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/interactable_object.h"
+#include "progress/save/loaded_subscription.h"
 #include "platform/render.h"
 #include "platform/routine.h"
 
@@ -54,7 +55,7 @@ public:
     void OnLoaded();
 
 private:
-    bool listening_ = false;
+    LoadedSubscription loaded_;
 };
 
 }  // namespace keld

@@ -49,10 +49,7 @@ Transform* MainCameraTransform() {
 // ---- life cycle ----
 
 void NPC::OnEnable() {
-    if (!loadedSubscribed_) {
-        KeldSaveManager::OnKeldLoaded.Add(this, &NPC::OnLoaded);
-        loadedSubscribed_ = true;
-    }
+    loaded_.Subscribe(this);
     inventoryScript = FindObjectOfType<InventoryController>();
 }
 
@@ -88,17 +85,13 @@ void NPC::OnDisable() {
     // only the component is switched off (which by itself leaves sequences running).
     StopAllCoroutines();
     advanceDialogSequence = Coroutine();
-    if (loadedSubscribed_) {
-        KeldSaveManager::OnKeldLoaded.Remove(this, &NPC::OnLoaded);
-        loadedSubscribed_ = false;
-    }
+    loaded_.Unsubscribe(this);
     UnsubscribeClearText();
     LeaveConversation();
 }
 
 void NPC::OnDestroy() {
-    if (loadedSubscribed_) KeldSaveManager::OnKeldLoaded.Remove(this, &NPC::OnLoaded);
-    loadedSubscribed_ = false;
+    loaded_.Unsubscribe(this);
     UnsubscribeClearText();
 }
 

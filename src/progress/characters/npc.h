@@ -28,6 +28,7 @@
 #include "platform/ui.h"
 #include "progress/characters/conversation.h"
 #include "progress/characters/save_conversation.h"
+#include "progress/save/loaded_subscription.h"
 
 namespace keld {
 
@@ -137,7 +138,7 @@ private:
     void LeaveConversation();
 
     bool conversationCompleted_ = false;
-    bool loadedSubscribed_ = false;
+    LoadedSubscription loaded_;
     bool clearTextSubscribed_ = false;
     std::vector<Ref<GameObject>> takenCopies_;  // flights under way
 };
