@@ -10,7 +10,6 @@ namespace keld {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kBand = 1e-9;
 
 // Zero relative to the size of the terms a value was computed from. With
@@ -53,26 +52,25 @@ double Polish(const double* c, int degree, double x) {
 
 bool BallisticTrajectory::IsZero(double d) { return d > -kBand && d < kBand; }
 
-int BallisticTrajectory::SolveQuadric(double c0, double c1, double c2, double& s0, double& s1) {
-    s0 = kNaN;
-    s1 = kNaN;
+BallisticTrajectory::Roots BallisticTrajectory::SolveQuadric(double c0, double c1, double c2) {
+    Roots roots;
     const double p = c1 / (2.0 * c0);
     const double q = c2 / c0;
     const double D = p * p - q;
     if (IsZero(D)) {
-        s0 = -p;
-        return 1;
+        roots.s[0] = -p;
+        roots.count = 1;
+        return roots;
     }
-    if (D < 0.0) return 0;
+    if (D < 0.0) return roots;
     const double w = std::sqrt(D);
-    s0 = w - p;
-    s1 = -w - p;
-    return 2;
+    roots.s[0] = w - p;
+    roots.s[1] = -w - p;
+    roots.count = 2;
+    return roots;
 }
 
-int BallisticTrajectory::SolveCubic(double c0, double c1, double c2, double c3, double& s0, double& s1, double& s2) {
-    s0 = s1 = s2 = kNaN;
-
+BallisticTrajectory::Roots BallisticTrajectory::SolveCubic(double c0, double c1, double c2, double c3) {
     // 1. Normal form x³ + Ax² + Bx + C = 0.
     const double A = c1 / c0;
     const double B = c2 / c0;
@@ -86,8 +84,9 @@ int BallisticTrajectory::SolveCubic(double c0, double c1, double c2, double c3, 
     const double D = q * q + cbP;
     const double scale = std::max(q * q, std::abs(cbP));
 
+    Roots roots;
+    std::array<double, 4>& s = roots.s;
     int num = 0;
-    double s[3] = {kNaN, kNaN, kNaN};
     if (NearZero(D, scale)) {
         if (NearZero(q, std::sqrt(scale))) {
             s[0] = 0.0;
@@ -115,16 +114,13 @@ int BallisticTrajectory::SolveCubic(double c0, double c1, double c2, double c3, 
     const double normal[4] = {1.0, A, B, C};
     const double sub = 0.3333333333333333 * A;
     for (int i = 0; i < num; ++i) s[i] = Polish(normal, 3, s[i] - sub);
-    s0 = s[0];
-    s1 = s[1];
-    s2 = s[2];
-    return num;
+    roots.count = num;
+    return roots;
 }
 
-int BallisticTrajectory::SolveQuartic(double c0, double c1, double c2, double c3, double c4, double& s0, double& s1,
-                                      double& s2, double& s3) {
-    s0 = s1 = s2 = s3 = kNaN;
-    std::array<double, 4> s{kNaN, kNaN, kNaN, kNaN};
+BallisticTrajectory::Roots BallisticTrajectory::SolveQuartic(double c0, double c1, double c2, double c3, double c4) {
+    Roots roots;
+    std::array<double, 4>& s = roots.s;
 
     // 1. Normal form x⁴ + Ax³ + Bx² + Cx + D = 0.
     const double A = c1 / c0;
@@ -142,12 +138,15 @@ int BallisticTrajectory::SolveQuartic(double c0, double c1, double c2, double c3
     int num = 0;
     if (NearZero(r, rScale)) {
         // 3. No absolute term: y (y³ + py + q) = 0.
-        num = SolveCubic(1.0, 0.0, p, q, s[0], s[1], s[2]);
+        const Roots cubic = SolveCubic(1.0, 0.0, p, q);
+        s[0] = cubic.s[0];
+        s[1] = cubic.s[1];
+        s[2] = cubic.s[2];
+        num = cubic.count;
         s[num++] = 0.0;
     } else {
         // 4. Through the resolvent cubic.
-        double z = kNaN, unused1 = kNaN, unused2 = kNaN;
-        SolveCubic(1.0, -0.5 * p, -r, 0.5 * r * p - 0.125 * q * q, z, unused1, unused2);
+        const double z = SolveCubic(1.0, -0.5 * p, -r, 0.5 * r * p - 0.125 * q * q).s[0];
 
         double u = z * z - r;
         double v = 2.0 * z - p;
@@ -156,34 +155,30 @@ int BallisticTrajectory::SolveQuartic(double c0, double c1, double c2, double c3
         else if (u > 0.0)
             u = std::sqrt(u);
         else
-            return 0;
+            return roots;
         if (NearZero(v, std::max(std::abs(2.0 * z), std::abs(p))))
             v = 0.0;
         else if (v > 0.0)
             v = std::sqrt(v);
         else
-            return 0;
+            return roots;
 
-        double a = kNaN, b = kNaN;
-        const int first = SolveQuadric(1.0, q < 0.0 ? -v : v, z - u, a, b);
-        s[0] = a;
-        s[1] = b;
-        num = first;
-        const int second = SolveQuadric(1.0, q < 0.0 ? v : -v, z + u, a, b);
-        s[num] = a;
-        if (second > 1) s[num + 1] = b;
-        num += second;
+        const Roots first = SolveQuadric(1.0, q < 0.0 ? -v : v, z - u);
+        s[0] = first.s[0];
+        s[1] = first.s[1];
+        num = first.count;
+        const Roots second = SolveQuadric(1.0, q < 0.0 ? v : -v, z + u);
+        s[num] = second.s[0];
+        if (second.count > 1) s[num + 1] = second.s[1];
+        num += second.count;
     }
 
     // 5. Back to x, each root sharpened on the normal form.
     const double normal[5] = {1.0, A, B, C, D};
     const double sub = 0.25 * A;
     for (int i = 0; i < num; ++i) s[i] = Polish(normal, 4, s[i] - sub);
-    s0 = s[0];
-    s1 = s[1];
-    s2 = s[2];
-    s3 = s[3];
-    return num;
+    roots.count = num;
+    return roots;
 }
 
 float BallisticTrajectory::ballistic_range(float speed, float gravity, float initial_height) {
@@ -191,10 +186,9 @@ float BallisticTrajectory::ballistic_range(float speed, float gravity, float ini
     return (speed * c / gravity) * (speed * c + std::sqrt(speed * speed * c * c + 2.0f * gravity * initial_height));
 }
 
-int BallisticTrajectory::solve_ballistic_arc(Vector3 proj_pos, float proj_speed, Vector3 target, float gravity,
-                                             Vector3& s0, Vector3& s1) {
-    s0 = Vector3(0.0f);
-    s1 = Vector3(0.0f);
+BallisticTrajectory::Arcs BallisticTrajectory::solve_ballistic_arc(Vector3 proj_pos, float proj_speed, Vector3 target,
+                                                                   float gravity) {
+    Arcs arcs;
 
     const Vector3 diff = target - proj_pos;
     const Vector3 ground(diff.x, 0.0f, diff.z);
@@ -203,7 +197,7 @@ int BallisticTrajectory::solve_ballistic_arc(Vector3 proj_pos, float proj_speed,
 
     const float v2 = proj_speed * proj_speed;
     float root = v2 * v2 - gravity * (gravity * x * x + 2.0f * y * v2);
-    if (root < 0.0f) return 0;  // out of reach
+    if (root < 0.0f) return arcs;  // out of reach
 
     root = std::sqrt(root);
     const float low = std::atan2(v2 - root, gravity * x);
@@ -211,16 +205,17 @@ int BallisticTrajectory::solve_ballistic_arc(Vector3 proj_pos, float proj_speed,
 
     const Vector3 dir = Normalized(ground);
     const Vector3 up(0.0f, 1.0f, 0.0f);
-    s0 = dir * std::cos(low) * proj_speed + up * std::sin(low) * proj_speed;
-    if (low == high) return 1;
-    s1 = dir * std::cos(high) * proj_speed + up * std::sin(high) * proj_speed;
-    return 2;
+    arcs.s0 = dir * std::cos(low) * proj_speed + up * std::sin(low) * proj_speed;
+    arcs.count = 1;
+    if (low == high) return arcs;
+    arcs.s1 = dir * std::cos(high) * proj_speed + up * std::sin(high) * proj_speed;
+    arcs.count = 2;
+    return arcs;
 }
 
-int BallisticTrajectory::solve_ballistic_arc(Vector3 proj_pos, float proj_speed, Vector3 target_pos,
-                                             Vector3 target_velocity, float gravity, Vector3& s0, Vector3& s1) {
-    s0 = Vector3(0.0f);
-    s1 = Vector3(0.0f);
+BallisticTrajectory::Arcs BallisticTrajectory::solve_ballistic_arc(Vector3 proj_pos, float proj_speed,
+                                                                   Vector3 target_pos, Vector3 target_velocity,
+                                                                   float gravity) {
 
     const double H = double(target_pos.x) - proj_pos.x;
     const double J = double(target_pos.z) - proj_pos.z;
@@ -240,8 +235,9 @@ int BallisticTrajectory::solve_ballistic_arc(Vector3 proj_pos, float proj_speed,
     const double c3 = 2.0 * K * Q + 2.0 * H * P + 2.0 * J * R;
     const double c4 = K * K + H * H + J * J;
 
-    std::array<double, 4> times{};
-    const int num = SolveQuartic(c0, c1, c2, c3, c4, times[0], times[1], times[2], times[3]);
+    const Roots roots = SolveQuartic(c0, c1, c2, c3, c4);
+    std::array<double, 4> times = roots.s;
+    const int num = roots.count;
     // Ascending, so the earliest hit comes first (a few slots: insertion sort).
     for (int i = 1; i < num; ++i)
         for (int j = i; j > 0 && times[j] < times[j - 1]; --j) std::swap(times[j], times[j - 1]);
@@ -255,67 +251,69 @@ int BallisticTrajectory::solve_ballistic_arc(Vector3 proj_pos, float proj_speed,
                                      static_cast<float>((K + Q * t - L * t * t) / t),
                                      static_cast<float>((J + R * t) / t));
     }
-    if (found > 0) s0 = solutions[0];
-    if (found > 1) s1 = solutions[1];
-    return found;
+    Arcs arcs;
+    if (found > 0) arcs.s0 = solutions[0];
+    if (found > 1) arcs.s1 = solutions[1];
+    arcs.count = found;
+    return arcs;
 }
 
-bool BallisticTrajectory::solve_ballistic_arc_lateral(Vector3 proj_pos, float lateral_speed, Vector3 target_pos,
-                                                      float max_height, Vector3& fire_velocity, float& gravity,
-                                                      float& time) {
-    fire_velocity = Vector3(0.0f);
-    gravity = std::numeric_limits<float>::quiet_NaN();
-    time = 0.0f;
-
+BallisticTrajectory::LateralArc BallisticTrajectory::solve_ballistic_arc_lateral(Vector3 proj_pos,
+                                                                                  float lateral_speed,
+                                                                                  Vector3 target_pos,
+                                                                                  float max_height) {
+    LateralArc arc;
     const Vector3 diff = target_pos - proj_pos;
     const Vector3 ground(diff.x, 0.0f, diff.z);
     const float d = Magnitude(ground);
-    if (d == 0.0f) return false;  // straight above or below
+    if (d == 0.0f) return arc;  // straight above or below
 
-    time = d / lateral_speed;
-    fire_velocity = ground / d * lateral_speed;
+    const float time = d / lateral_speed;
+    arc.time = time;
+    arc.fire_velocity = ground / d * lateral_speed;
 
     // Height a at 0, b at T/2, c at T.
     const float a = proj_pos.y;
     const float b = max_height;
     const float c = target_pos.y;
-    gravity = -4.0f * (a - 2.0f * b + c) / (time * time);
-    fire_velocity.y = -(3.0f * a - 4.0f * b + c) / time;
-    return true;
+    arc.gravity = -4.0f * (a - 2.0f * b + c) / (time * time);
+    arc.fire_velocity.y = -(3.0f * a - 4.0f * b + c) / time;
+    arc.ok = true;
+    return arc;
 }
 
-bool BallisticTrajectory::solve_ballistic_arc_lateral(Vector3 proj_pos, float lateral_speed, Vector3 target,
-                                                      Vector3 target_velocity, float max_height_offset,
-                                                      Vector3& fire_velocity, float& gravity, Vector3& impact_point) {
-    fire_velocity = Vector3(0.0f);
-    impact_point = Vector3(0.0f);
-    gravity = 0.0f;
+BallisticTrajectory::LateralArcToMovingTarget BallisticTrajectory::solve_ballistic_arc_lateral(
+    Vector3 proj_pos, float lateral_speed, Vector3 target, Vector3 target_velocity, float max_height_offset) {
+    LateralArcToMovingTarget arc;
 
     const Vector3 diff = target - proj_pos;
     const Vector3 d(diff.x, 0.0f, diff.z);
     const Vector3 w(target_velocity.x, 0.0f, target_velocity.z);
 
-    double t0 = kNaN, t1 = kNaN;
-    const int n = SolveQuadric(Dot(w, w) - lateral_speed * lateral_speed, 2.0f * Dot(d, w), Dot(d, d), t0, t1);
+    const Roots times = SolveQuadric(Dot(w, w) - lateral_speed * lateral_speed, 2.0f * Dot(d, w), Dot(d, d));
+    const double t0 = times.s[0], t1 = times.s[1];
+    const int n = times.count;
     const bool valid0 = n >= 1 && t0 > 0.0;
     const bool valid1 = n == 2 && t1 > 0.0;
-    if (!valid0 && !valid1) return false;
+    if (!valid0 && !valid1) return arc;
     float t = 0.0f;
     if (valid0 && valid1)
         t = std::min(static_cast<float>(t0), static_cast<float>(t1));
     else
         t = static_cast<float>(valid0 ? t0 : t1);
 
-    impact_point = target + target_velocity * t;
+    const Vector3 impact_point = target + target_velocity * t;
+    arc.impact_point = impact_point;
 
     Vector3 dir = impact_point - proj_pos;
     dir.y = 0.0f;
-    fire_velocity = Normalized(dir) * lateral_speed;
+    arc.fire_velocity = Normalized(dir) * lateral_speed;
 
     const float peak = std::max(proj_pos.y, impact_point.y) + max_height_offset;
-    gravity = -4.0f * (proj_pos.y - 2.0f * peak + impact_point.y) / (t * t);
-    fire_velocity.y = -(3.0f * proj_pos.y - 4.0f * peak + impact_point.y) / t;
-    return true;
+    arc.gravity = -4.0f * (proj_pos.y - 2.0f * peak + impact_point.y) / (t * t);
+    arc.fire_velocity.y = -(3.0f * proj_pos.y - 4.0f * peak + impact_point.y) / t;
+    arc.ok = true;
+    return arc;
 }
 
 }  // namespace keld

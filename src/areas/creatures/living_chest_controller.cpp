@@ -66,7 +66,7 @@ Routine LivingChestController::IGaveCoin() {
     t.target = coinLandingTarget ? coinLandingTarget->position() : transform()->position();
     t.lateralSpeed = lateralSpeed;
     t.arcHeight = arcHeight;
-    const float time = t.Throw();
+    const float time = t.Throw().seconds;
     co_yield WaitForSeconds(0.65f * time);
 
     // 3. The catch.

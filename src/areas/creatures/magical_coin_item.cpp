@@ -53,8 +53,7 @@ void MagicalCoinItem::Pickup() {
     bag->AddItem(kMagicalCoin, false);
 
     // Whichever coin was picked up, the scene's own one counts as in the bag.
-    bool has = false;
-    InventoryItem* entry = bag->GetItemProperties(kMagicalCoin, has);
+    InventoryItem* entry = bag->GetItemProperties(kMagicalCoin);
     MagicalCoinSaver* saver = entry && entry->itemSceneObject ? entry->itemSceneObject->GetComponent<MagicalCoinSaver>() : nullptr;
     if (saver && saver->MagicalCoinRef)
         saver->MagicalCoinRef->inInventory = true;

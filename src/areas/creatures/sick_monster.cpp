@@ -106,9 +106,9 @@ Routine SickMonster::IGiveSponge() {
     t.target = spongTarget ? spongTarget->position() : transform()->position();
     t.lateralSpeed = lateralSpeed;
     t.arcHeight = arcHeight;
-    GameObject* prop = nullptr;
-    const float time = t.Throw(&prop);
-    throwSpong = prop;
+    const ThrowOffering::Flight flight = t.Throw();
+    throwSpong = flight.prop;
+    const float time = flight.seconds;
 
     // 2. Its colour decides.
     isColorSame = SameColor(*t.color, colorTobeCure);
@@ -137,9 +137,9 @@ Routine SickMonster::EatSpongThowBack() {
     t.target = spongeBackTarget ? spongeBackTarget->position() : transform()->position();
     t.lateralSpeed = lateralSpeedBack;
     t.arcHeight = arcHeightback;
-    GameObject* prop = nullptr;
-    const float time = t.Throw(&prop);
-    throwSpong = prop;
+    const ThrowOffering::Flight flight = t.Throw();
+    throwSpong = flight.prop;
+    const float time = flight.seconds;
     co_yield WaitForSeconds(time);
     spongeInFlight_.clear();
     SpongeBack(throwSpongName, true);
@@ -186,8 +186,7 @@ void SickMonster::SpongeBack(const std::string& name, bool inWorld) {
             Warn(*this, "no SpongObj; the spat-back sponge cannot be picked up");
         }
     }
-    bool has = false;
-    InventoryItem* entry = bag_ ? bag_->GetItemProperties(name, has) : nullptr;
+    InventoryItem* entry = bag_ ? bag_->GetItemProperties(name) : nullptr;
     SpongSaver* saver = SpongSaver::Of(entry);
     if (!saver) {
         Warn(*this, "no SpongSaver for \"" + name + "\"");

@@ -39,10 +39,7 @@ void SpongSaver::ApplySavedFields() {
     // 1. The bag and this sponge's entry, named by the icon.
     inventoryScript = FindObjectOfType<InventoryController>();
     Transform* icon = Icon(transform());
-    if (inventoryScript && icon) {
-        bool has = false;
-        inventoryItem = inventoryScript->GetItemProperties(icon->gameObject()->name, has);
-    }
+    if (inventoryScript && icon) inventoryItem = inventoryScript->GetItemProperties(icon->gameObject()->name);
     if (!inventoryItem) Warn(*this, "no bag entry named by the sponge's icon");
 
     // 2. The entry's texts, the wet look and the colour as saved.

@@ -48,8 +48,7 @@ void SpongeW::Pickup() {
     invController->AddItem(inventoryItemName, 1, false);
 
     // The scene's own sponge of that name is the one in the bag now.
-    bool has = false;
-    InventoryItem* entry = invController->GetItemProperties(inventoryItemName, has);
+    InventoryItem* entry = invController->GetItemProperties(inventoryItemName);
     SpongSaver* saver = SpongSaver::Of(entry);
     if (saver && saver->spongeScript)
         saver->spongeScript->inInventory = true;

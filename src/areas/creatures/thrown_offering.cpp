@@ -9,13 +9,10 @@
 
 namespace keld {
 
-float ThrowOffering::Throw(GameObject** thrown) const {
-    if (thrown) *thrown = nullptr;
-
+ThrowOffering::Flight ThrowOffering::Throw() const {
     // 1. A prop from the pool.
     GameObject* prop = ObjectPool::Take(poolKey);
-    if (!prop) return 0.0f;
-    if (thrown) *thrown = prop;
+    if (!prop) return {};
 
     // 2. Placed, in its look.
     Transform* t = prop->transform();
@@ -28,24 +25,20 @@ float ThrowOffering::Throw(GameObject** thrown) const {
     }
 
     // 3. The arc.
-    Vector3 fireVelocity(0.0f);
-    float gravity = 0.0f;
-    float time = 0.0f;
     ThrownObject* flight = prop->GetComponent<ThrownObject>();
-    const bool solved = BallisticTrajectory::solve_ballistic_arc_lateral(
-        t->position(), lateralSpeed, target, target.y + arcHeight, fireVelocity, gravity, time);
-    if (!solved || !flight) {
+    const BallisticTrajectory::LateralArc arc =
+        BallisticTrajectory::solve_ballistic_arc_lateral(t->position(), lateralSpeed, target, target.y + arcHeight);
+    if (!arc.ok || !flight) {
         Warn(poolKey, !flight ? "the prop has no ThrownObject; it goes back to its pool"
                               : "no arc reaches the target; the prop goes back to its pool");
         ObjectPool::Return(poolKey, prop);
-        if (thrown) *thrown = nullptr;
-        return 0.0f;
+        return {};
     }
 
     // 4. Off it goes.
-    Log(std::to_string(gravity));
-    flight->Throw(fireVelocity, gravity, time);
-    return time;
+    Log(std::to_string(arc.gravity));
+    flight->Throw(arc.fire_velocity, arc.gravity, arc.time);
+    return {arc.time, prop};
 }
 
 void ThrowOffering::TestThrow(bool debugFire, float& lastThrowTime, InventoryController* bag, const std::string& poolKey,

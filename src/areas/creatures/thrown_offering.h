@@ -22,10 +22,15 @@ struct ThrowOffering {
     float lateralSpeed = 1.0f;
     float arcHeight = 0.0f;  // above the target's height
 
-    // Throws the prop. The flight time, or 0 when no prop was there or no
-    // arc reaches the target; a prop that cannot fly goes straight back to
-    // its pool, so none is ever left lying about. `thrown` receives the prop.
-    float Throw(GameObject** thrown = nullptr) const;
+    // A throw made: the flight time and the prop in flight, or 0 and no
+    // prop when no prop was there or no arc reaches the target.
+    struct Flight {
+        float seconds = 0.0f;
+        GameObject* prop = nullptr;
+    };
+    // Throws the prop. A prop that cannot fly goes straight back to its pool,
+    // so none is ever left lying about.
+    Flight Throw() const;
 
     // The throwers' development aid: while `debugFire` is set, the prop of
     // `poolKey` flies from the hand's area, in its rotation, to `target`

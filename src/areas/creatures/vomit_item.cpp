@@ -81,8 +81,7 @@ void VomitItem::Interact() {
     // 1. A sponge takes the colour up.
     if (const char* sponge = SpongeInHand(bag)) {
         GameObject* held = bag->currentlySelectedItem.get();
-        bool has = false;
-        inventoryItem = bag->GetItemProperties(held->name.empty() ? sponge : held->name, has);
+        inventoryItem = bag->GetItemProperties(held->name.empty() ? sponge : held->name);
         vomitColor = Mixed(spongColor(), vomitColor, PurpleColor, GreenColor);
         if (SpongSaver* saver = spongSaver())
             saver->SetSpong(inventoryItem, vomitColor);

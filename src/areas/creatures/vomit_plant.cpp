@@ -69,7 +69,7 @@ Routine VomitPlant::IGiveMushRoom() {
     t.target = mushroomLandingTraget ? mushroomLandingTraget->position() : transform()->position();
     t.lateralSpeed = lateralSpeedMushroom;
     t.arcHeight = arcHeightMushroom;
-    const float time = t.Throw();
+    const float time = t.Throw().seconds;
 
     // 2. The bite, as it lands.
     co_yield WaitForSeconds(0.6f * time);
@@ -116,9 +116,9 @@ Routine VomitPlant::EatMushroomBackVomit() {
     t.target = landing;
     t.lateralSpeed = lateralSpeedVomit;
     t.arcHeight = arcHeightVomit;
-    GameObject* thrown = nullptr;
-    const float time = t.Throw(&thrown);
-    const Ref<GameObject> blob(thrown);
+    const ThrowOffering::Flight flight = t.Throw();
+    const float time = flight.seconds;
+    const Ref<GameObject> blob(flight.prop);
 
     // 5. It turns as it flies.
     const Quaternion turned = Euler(0.0f, 0.0f, vomitZRotation);

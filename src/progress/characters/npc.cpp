@@ -374,9 +374,8 @@ Routine NPC::TakenItems(DialogArray dialogArray, int dialogNum) {
     // Items already taken before a save are not taken again.
     for (std::size_t k = static_cast<std::size_t>(std::max(0, itemsDoneInStep)); k < dialogArray.takenItems.size(); ++k) {
         const std::string& name = dialogArray.takenItems[k];
-        bool held = false;
-        InventoryItem* entry = inventoryScript ? inventoryScript->GetItemProperties(name, held) : nullptr;
-        if (!entry || !held) {
+        InventoryItem* entry = inventoryScript ? inventoryScript->GetItemProperties(name) : nullptr;
+        if (!entry || !entry->hasItem) {
             // 1. Not held: skipped without a sound or a wait.
             advanceDialog = false;
             itemsDoneInStep = static_cast<int>(k) + 1;

@@ -136,13 +136,9 @@ bool InventoryController::HasItem(const std::string& itemName, int numberOfItems
     return false;
 }
 
-InventoryItem* InventoryController::GetItemProperties(const std::string& itemName, bool& hasItem) {
+InventoryItem* InventoryController::GetItemProperties(const std::string& itemName) {
     for (auto& item : inventoryItems)
-        if (item.itemSceneObjectName == itemName) {
-            hasItem = item.hasItem;
-            return &item;
-        }
-    hasItem = false;
+        if (item.itemSceneObjectName == itemName) return &item;
     return nullptr;
 }
 

@@ -69,9 +69,9 @@ public:
     bool RemoveItem(const std::string& itemName, int numberOfItems);
     bool HasItem(const std::string& itemName) const;
     bool HasItem(const std::string& itemName, int numberOfItems) const;
-    // The first entry named `itemName` (null when none) and its held flag.
-    // The pointer stays valid while the list keeps its size.
-    InventoryItem* GetItemProperties(const std::string& itemName, bool& hasItem);
+    // The first entry named `itemName` (null when none); its `hasItem` says
+    // whether it is held. The pointer stays valid while the list keeps its size.
+    InventoryItem* GetItemProperties(const std::string& itemName);
     // An icon is in the hand and it is `itemName` ("any" for any icon).
     bool HasItemSelected(const std::string& itemName) const;
     // The name of the icon in the hand, or "".

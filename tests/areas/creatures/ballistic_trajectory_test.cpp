@@ -40,14 +40,14 @@ std::vector<double> Expand(const std::vector<double>& roots) {
 }
 
 std::vector<double> Solve(const std::vector<double>& c) {
-    double s[4] = {0, 0, 0, 0};
-    int n = 0;
-    if (c.size() == 3) n = BT::SolveQuadric(c[0], c[1], c[2], s[0], s[1]);
-    if (c.size() == 4) n = BT::SolveCubic(c[0], c[1], c[2], c[3], s[0], s[1], s[2]);
-    if (c.size() == 5) n = BT::SolveQuartic(c[0], c[1], c[2], c[3], c[4], s[0], s[1], s[2], s[3]);
+    BT::Roots roots;
+    if (c.size() == 3) roots = BT::SolveQuadric(c[0], c[1], c[2]);
+    if (c.size() == 4) roots = BT::SolveCubic(c[0], c[1], c[2], c[3]);
+    if (c.size() == 5) roots = BT::SolveQuartic(c[0], c[1], c[2], c[3], c[4]);
+    const int n = roots.count;
     const int slots = static_cast<int>(c.size()) - 1;
-    for (int i = n; i < slots; ++i) EXPECT_TRUE(std::isnan(s[i])) << "slot " << i << " past the count";
-    return {s, s + n};
+    for (int i = n; i < slots; ++i) EXPECT_TRUE(std::isnan(roots.s[i])) << "slot " << i << " past the count";
+    return {roots.s.begin(), roots.s.begin() + n};
 }
 
 TEST(BallisticRoots, ClosedFormsGiveTheKnownRootsInTheirSlots) {
@@ -134,8 +134,9 @@ TEST(BallisticArcs, RangeAndFixedSpeedToARestingTarget) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        Vector3 s0(1), s1(1);
-        ASSERT_EQ(BT::solve_ballistic_arc(Vector3(0), 10, k.target, 10, s0, s1), k.solutions);
+        const BT::Arcs arcs = BT::solve_ballistic_arc(Vector3(0), 10, k.target, 10);
+        ASSERT_EQ(arcs.count, k.solutions);
+        const Vector3 s0 = arcs.s0, s1 = arcs.s1;
         if (k.solutions < 2) {
             EXPECT_EQ(s1, Vector3(0));
         }
@@ -170,8 +171,9 @@ TEST(BallisticArcs, FixedSpeedToAMovingTargetHitsAtTheAskedSpeed) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        Vector3 s[2];
-        const int n = BT::solve_ballistic_arc(k.from, k.speed, k.target, k.velocity, k.gravity, s[0], s[1]);
+        const BT::Arcs arcs = BT::solve_ballistic_arc(k.from, k.speed, k.target, k.velocity, k.gravity);
+        const Vector3 s[2] = {arcs.s0, arcs.s1};
+        const int n = arcs.count;
         ASSERT_GE(n, 1);
         float previous = 0.0f;
         for (int i = 0; i < n; ++i) {
@@ -205,9 +207,10 @@ TEST(BallisticArcs, LateralArcsPassTheAskedHeightAtHalfTheTime) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        Vector3 v;
-        float g = 0, t = 0;
-        ASSERT_TRUE(BT::solve_ballistic_arc_lateral(k.from, k.speed, k.target, k.height, v, g, t));
+        const BT::LateralArc arc = BT::solve_ballistic_arc_lateral(k.from, k.speed, k.target, k.height);
+        ASSERT_TRUE(arc.ok);
+        const Vector3 v = arc.fire_velocity;
+        const float g = arc.gravity, t = arc.time;
         auto at = [&](float s) { return k.from + v * s + Vector3(0, -0.5f * g * s * s, 0); };
         EXPECT_NEAR(std::hypot(v.x, v.z), k.speed, 1e-5f);
         EXPECT_NEAR(at(t / 2).y, k.height, 1e-4f);
@@ -217,27 +220,29 @@ TEST(BallisticArcs, LateralArcsPassTheAskedHeightAtHalfTheTime) {
         EXPECT_NEAR(end.z, k.target.z, 1e-4f);
     }
 
-    Vector3 v;
-    float g = 0, t = 0;
-    ASSERT_TRUE(BT::solve_ballistic_arc_lateral({0, 1, 0}, 2, {4, 1, 0}, 3, v, g, t));
-    EXPECT_FLOAT_EQ(t, 2);
-    EXPECT_FLOAT_EQ(g, 4);
-    EXPECT_EQ(v, Vector3(2, 4, 0));
+    BT::LateralArc arc = BT::solve_ballistic_arc_lateral({0, 1, 0}, 2, {4, 1, 0}, 3);
+    ASSERT_TRUE(arc.ok);
+    EXPECT_FLOAT_EQ(arc.time, 2);
+    EXPECT_FLOAT_EQ(arc.gravity, 4);
+    EXPECT_EQ(arc.fire_velocity, Vector3(2, 4, 0));
 
-    ASSERT_TRUE(BT::solve_ballistic_arc_lateral({0, 10, 0}, 2, {4, 0, 0}, 1, v, g, t));
-    EXPECT_LT(g, 0.0f);
+    arc = BT::solve_ballistic_arc_lateral({0, 10, 0}, 2, {4, 0, 0}, 1);
+    ASSERT_TRUE(arc.ok);
+    EXPECT_LT(arc.gravity, 0.0f);
 
-    EXPECT_FALSE(BT::solve_ballistic_arc_lateral({1, 0, 1}, 2, {1, 5, 1}, 7, v, g, t));
-    EXPECT_EQ(v, Vector3(0));
-    EXPECT_TRUE(std::isnan(g));
-    EXPECT_EQ(t, 0.0f);
+    arc = BT::solve_ballistic_arc_lateral({1, 0, 1}, 2, {1, 5, 1}, 7);
+    EXPECT_FALSE(arc.ok);
+    EXPECT_EQ(arc.fire_velocity, Vector3(0));
+    EXPECT_TRUE(std::isnan(arc.gravity));
+    EXPECT_EQ(arc.time, 0.0f);
 }
 
 TEST(BallisticArcs, LateralArcToAMovingTargetMeetsItAtTheImpactPoint) {
     const Vector3 from(0, 1, 0), target(6, 1, 0), velocity(1, 0, 1);
-    Vector3 v, impact;
-    float g = 0;
-    ASSERT_TRUE(BT::solve_ballistic_arc_lateral(from, 3, target, velocity, 2, v, g, impact));
+    BT::LateralArcToMovingTarget arc = BT::solve_ballistic_arc_lateral(from, 3, target, velocity, 2);
+    ASSERT_TRUE(arc.ok);
+    const Vector3 v = arc.fire_velocity, impact = arc.impact_point;
+    const float g = arc.gravity;
     EXPECT_NEAR(std::hypot(v.x, v.z), 3.0f, 1e-4f);
     const float t = std::hypot(impact.x - from.x, impact.z - from.z) / 3.0f;
     const Vector3 there = target + velocity * t;
@@ -249,9 +254,10 @@ TEST(BallisticArcs, LateralArcToAMovingTargetMeetsItAtTheImpactPoint) {
     EXPECT_NEAR((from + v * (t / 2) + Vector3(0, -0.125f * g * t * t, 0)).y, 3.0f, 1e-3f);
 
     // A target running away faster than the throw is never met.
-    EXPECT_FALSE(BT::solve_ballistic_arc_lateral(from, 1, target, Vector3(2, 0, 0), 2, v, g, impact));
-    EXPECT_EQ(v, Vector3(0));
-    EXPECT_EQ(g, 0.0f);
+    arc = BT::solve_ballistic_arc_lateral(from, 1, target, Vector3(2, 0, 0), 2);
+    EXPECT_FALSE(arc.ok);
+    EXPECT_EQ(arc.fire_velocity, Vector3(0));
+    EXPECT_EQ(arc.gravity, 0.0f);
 }
 
 }  // namespace

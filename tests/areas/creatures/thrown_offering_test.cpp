@@ -42,11 +42,11 @@ protected:
 };
 
 TEST_F(ThrownOfferingTest, APropFliesItsArcToTheTargetAndGoesBackToItsPool) {
-    GameObject* prop = nullptr;
     ClearLog();
-    const float time = Level().Throw(&prop);
+    const ThrowOffering::Flight flight = Level().Throw();
+    GameObject* prop = flight.prop;
     ASSERT_NE(prop, nullptr);
-    EXPECT_FLOAT_EQ(time, 2.0f);
+    EXPECT_FLOAT_EQ(flight.seconds, 2.0f);
     EXPECT_TRUE(LogContains("4.0"));  // the arc's gravity
     EXPECT_EQ(ObjectPool::FreeCount("SpongeThrow"), 0);
     EXPECT_EQ(prop->transform()->localScale, Vector3(0.45f));
@@ -71,22 +71,22 @@ TEST_F(ThrownOfferingTest, APropFliesItsArcToTheTargetAndGoesBackToItsPool) {
     EXPECT_FALSE(prop->activeSelf());
     EXPECT_EQ(ObjectPool::FreeCount("SpongeThrow"), 1);
     EXPECT_EQ(prop->GetComponent<Rigidbody>()->velocity, Vector3(0));
-    EXPECT_FLOAT_EQ(Level().Throw(), 2.0f);
+    EXPECT_FLOAT_EQ(Level().Throw().seconds, 2.0f);
     EXPECT_EQ(ObjectPool::FreeCount("SpongeThrow"), 0);
 }
 
 TEST_F(ThrownOfferingTest, AThrowWithoutAnArcPutsThePropBackAtOnce) {
     ThrowOffering straightUp = Level();
     straightUp.target = {0, 5, 0};
-    GameObject* prop = nullptr;
-    EXPECT_EQ(straightUp.Throw(&prop), 0.0f);
-    EXPECT_EQ(prop, nullptr);
+    const ThrowOffering::Flight none = straightUp.Throw();
+    EXPECT_EQ(none.seconds, 0.0f);
+    EXPECT_EQ(none.prop, nullptr);
     EXPECT_EQ(ObjectPool::FreeCount("SpongeThrow"), 1);
 
     // An unknown key throws nothing and says so.
     ThrowOffering unknown = Level();
     unknown.poolKey = "Nothing";
-    EXPECT_EQ(unknown.Throw(), 0.0f);
+    EXPECT_EQ(unknown.Throw().seconds, 0.0f);
 }
 
 class ModelMaterialBlendTest : public EngineTest {

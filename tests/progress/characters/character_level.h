@@ -60,15 +60,13 @@ protected:
 
     void Give(const std::string& item, int count = 1) { bag->AddItem(item, count, false); }
     void Hold(const std::string& item) {
-        bool held = false;
-        InventoryItem* entry = bag->GetItemProperties(item, held);
+        InventoryItem* entry = bag->GetItemProperties(item);
         ASSERT_NE(entry, nullptr) << item;
         bag->currentlySelectedItem = entry->itemSceneObject;
     }
     int Count(const std::string& item) {
-        bool held = false;
-        InventoryItem* entry = bag->GetItemProperties(item, held);
-        return entry && held ? entry->numberOfItems : 0;
+        InventoryItem* entry = bag->GetItemProperties(item);
+        return entry && entry->hasItem ? entry->numberOfItems : 0;
     }
     // The conversation a press starts ("" when none), run to its end.
     std::string Talk() {

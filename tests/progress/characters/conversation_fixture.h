@@ -126,9 +126,8 @@ protected:
     void Press() { talker->OnPointerDown(); }
     void Wait(float seconds) { Run(seconds, kDt); }
     int Count(const std::string& name) {
-        bool held = false;
-        InventoryItem* entry = bag->GetItemProperties(name, held);
-        return entry && held ? entry->numberOfItems : 0;
+        InventoryItem* entry = bag->GetItemProperties(name);
+        return entry && entry->hasItem ? entry->numberOfItems : 0;
     }
     std::string Shown() const { return talker->characterText->text; }
     std::string Reply() const { return talker->playerText->text; }

@@ -222,9 +222,7 @@ TEST_F(InventoryItemsTest, UnknownNamesChangeNothingAndLogNothing) {
     EXPECT_FALSE(inv->RemoveItem("Nothing", 2));
     EXPECT_FALSE(inv->HasItem("Nothing"));
     EXPECT_FALSE(inv->HasItem("Nothing", 1));
-    bool has = true;
-    EXPECT_EQ(inv->GetItemProperties("Nothing", has), nullptr);
-    EXPECT_FALSE(has);
+    EXPECT_EQ(inv->GetItemProperties("Nothing"), nullptr);
     EXPECT_FALSE(inv->HasItemSelected("Nothing"));
     EXPECT_FALSE(inv->UseItemInWorld("Nothing"));
 
@@ -251,9 +249,10 @@ TEST_F(InventoryItemsTest, SameNamedEntriesAllGainAndTheFirstHeldOneGives) {
     EXPECT_FALSE(inv->inventoryItems.back().hasItem);
     // The tests read the first entry only.
     EXPECT_FALSE(inv->HasItem("Key"));
-    bool has = true;
-    EXPECT_EQ(inv->GetItemProperties("Key", has), &inv->inventoryItems[1]);
-    EXPECT_FALSE(has);
+    InventoryItem* key = inv->GetItemProperties("Key");
+    EXPECT_EQ(key, &inv->inventoryItems[1]);
+    ASSERT_NE(key, nullptr);
+    EXPECT_FALSE(key->hasItem);
 }
 
 TEST_F(InventoryItemsTest, EntryZeroCountsTheCoins) {
