@@ -2,14 +2,17 @@
 
 #include "keld_paths.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <unordered_map>
 
+#include "platform/json_tree.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 
@@ -45,6 +48,41 @@ bool SafeName(std::string_view name) {
     return true;
 }
 
+// A file read whole into one buffer, or why it could not be.
+struct FileRead {
+    std::optional<std::string> text;
+    std::string error;
+};
+
+FileRead ReadWholeFile(const std::filesystem::path& file) {
+    FileRead read;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        read.error = file.string() + ": cannot be read";
+        return read;
+    }
+    std::string text;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size > 0) {
+        text.resize(static_cast<std::size_t>(size));
+        in.read(text.data(), static_cast<std::streamsize>(size));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    // Whatever the file gained since its size was taken.
+    char chunk[65536];
+    while (in) {
+        in.read(chunk, sizeof chunk);
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        read.error = file.string() + ": cannot be read";
+        return read;
+    }
+    read.text = std::move(text);
+    return read;
+}
+
 // A JSON file read whole, or why it could not be.
 struct JsonFileRead {
     std::optional<Json> json;
@@ -53,20 +91,45 @@ struct JsonFileRead {
 
 JsonFileRead ReadJsonFile(const std::filesystem::path& file) {
     JsonFileRead read;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        read.error = file.string() + ": cannot be read";
+    FileRead raw = ReadWholeFile(file);
+    if (!raw.text) {
+        read.error = std::move(raw.error);
         return read;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     // Every fault of the parser (a syntax error, a number too large for a
     // double, ...) is reported against the file.
     try {
-        read.json = Json::parse(ss.str());
+        read.json = Json::parse(*raw.text);
     } catch (const Json::exception& e) {
         read.error = file.string() + ": malformed JSON: " + e.what();
     }
+    return read;
+}
+
+// A scene file read into a document, or why it could not be.
+struct SceneFileRead {
+    std::optional<JsonTree> tree;
+    std::string error;
+};
+
+SceneFileRead ReadSceneFile(const std::filesystem::path& file) {
+    SceneFileRead read;
+    FileRead raw = ReadWholeFile(file);
+    if (!raw.text) {
+        read.error = std::move(raw.error);
+        return read;
+    }
+    if (raw.text->size() >= (std::size_t{1} << 31)) {
+        read.error = file.string() + ": is too large to read (2 GB or more)";
+        return read;
+    }
+    std::string problem;
+    try {
+        read.tree = JsonTree::Parse(std::move(*raw.text), problem);
+    } catch (const Json::exception& e) {
+        problem = e.what();
+    }
+    if (!read.tree) read.error = file.string() + ": malformed JSON: " + problem;
     return read;
 }
 
@@ -114,17 +177,116 @@ private:
     std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> roots_;
 };
 
-struct PendingFields {
-    Component* component;
-    const TypeInfo* type;
-    const Json* fields;
+using Value = JsonTree::Value;
 
-    std::string where() const {
-        return "object '" + PathOf(component->gameObject()->transform()) + "': component " + type->name;
+// What a build has learnt of a component type: found by name once, and its
+// fields by name as they come (in the same order, object after object).
+struct TypeEntry {
+    const TypeInfo* info = nullptr;
+    std::vector<std::pair<std::string_view, const FieldInfo*>> fields;
+
+    const FieldInfo* Field(std::string_view key, std::size_t at) {
+        if (at < fields.size() && fields[at].first == key) return fields[at].second;
+        for (const auto& [name, field] : fields)
+            if (name == key) return field;
+        const FieldInfo* f = info->FindField(key);
+        if (f) fields.emplace_back(key, f);
+        return f;
     }
 };
 
-bool BuildObject(const Json& j, Transform* parent, std::size_t index, int depth, std::vector<PendingFields>& pending,
+struct PendingFields {
+    Component* component;
+    TypeEntry* type;
+    Value fields;
+
+    std::string where() const {
+        return "object '" + PathOf(component->gameObject()->transform()) + "': component " + type->info->name;
+    }
+};
+
+struct SceneBuild {
+    std::vector<PendingFields> pending;
+    // Keys point into the document, which outlives the build.
+    std::unordered_map<std::string_view, TypeEntry> types;
+
+    TypeEntry* Type(std::string_view name) {
+        auto it = types.find(name);
+        if (it == types.end()) it = types.emplace(name, TypeEntry{TypeRegistry::Get().Find(name), {}}).first;
+        return &it->second;
+    }
+};
+
+// A float of a list of numbers, as the value readers convert it; false when
+// it does not fit (the readers then give the message).
+bool QuickFloat(const Value& v, float& out) {
+    if (!v.IsNumber()) return false;
+    const double d = v.Number();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool QuickFloats(const Value& v, float* out, std::size_t n) {
+    if (!v.IsList() || v.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!QuickFloat(v.Item(i), out[i])) return false;
+    return true;
+}
+
+// A position, rotation or scale: a list of numbers at once, any other form
+// (and every fault) through the value readers.
+template <class T>
+bool ReadPlacement(T& out, const Value& v, std::string& err) {
+    if constexpr (std::is_same_v<T, Quaternion>) {
+        float q[4];
+        if (v.size() == 4 && QuickFloats(v, q, 4)) {
+            out = glm::normalize(Quaternion(q[3], q[0], q[1], q[2]));
+            return true;
+        }
+        if (v.size() == 3 && QuickFloats(v, q, 3)) {
+            out = Euler(q[0], q[1], q[2]);
+            return true;
+        }
+    } else {
+        if (QuickFloats(v, &out[0], 3)) return true;
+    }
+    NoObjects none;
+    return Codec<T>::Read(out, v.ToJson(), none, err);
+}
+
+std::string KindOf(const Value& v) { return JsonKind(v.ToJson()); }
+
+// The keys an object and a component may have.
+enum class ObjectKey { kName, kTag, kLayer, kActive, kPosition, kRotation, kScale, kComponents, kChildren };
+constexpr std::string_view kObjectKeys[] = {"name",     "tag",   "layer",      "active",  "position",
+                                            "rotation", "scale", "components", "children"};
+enum class ComponentKey { kType, kEnabled, kFields };
+constexpr std::string_view kComponentKeys[] = {"type", "enabled", "fields"};
+
+// The members of an object sorted onto the keys it may have, with the first
+// key (in key order) that is none of them.
+template <const auto& Names>
+struct Keys {
+    static constexpr std::size_t kCount = std::size(Names);
+    std::optional<Value> values[kCount];
+    std::optional<std::string_view> unknown;
+
+    Keys() = default;
+    explicit Keys(const Value& object) {
+        for (std::size_t k = 0; k < object.size(); ++k) {
+            const std::string_view key = object.Key(k);
+            std::size_t at = 0;
+            while (at < kCount && Names[at] != key) ++at;
+            if (at < kCount) values[at] = object.Member(k);
+            else if (!unknown) unknown = key;
+        }
+    }
+    template <class E>
+    const std::optional<Value>& Get(E key) const { return values[static_cast<std::size_t>(key)]; }
+};
+
+bool BuildObject(const Value& j, Transform* parent, std::size_t index, int depth, SceneBuild& build,
                  std::string& error) {
     // Before the object has a name, say where it sits.
     const auto where = [&] {
@@ -135,74 +297,75 @@ bool BuildObject(const Json& j, Transform* parent, std::size_t index, int depth,
         error = where() + ": objects nest deeper than " + std::to_string(Content::kMaxObjectDepth) + " levels";
         return false;
     }
-    if (!j.is_object()) {
-        error = where() + ": an object must be a JSON object, got " + JsonKind(j);
+    if (!j.IsObject()) {
+        error = where() + ": an object must be a JSON object, got " + KindOf(j);
         return false;
     }
-    auto nameIt = j.find("name");
-    if (nameIt == j.end() || !nameIt->is_string() || nameIt->get<std::string>().empty()) {
+    // One pass over the members (in key order, so the first unknown key
+    // is the one reported).
+    Keys<kObjectKeys> keys(j);
+    const auto& nameIt = keys.Get(ObjectKey::kName);
+    if (!nameIt || !nameIt->IsString() || nameIt->String().empty()) {
         error = where() + ": every object needs a \"name\" string";
         return false;
     }
-    const std::string name = nameIt->get<std::string>();
+    const std::string_view name = nameIt->String();
     const auto here = [&] {
-        return parent ? PathOf(parent) + "/" + name : name;
+        return parent ? PathOf(parent) + "/" + std::string(name) : std::string(name);
     };
-    static const char* known[] = {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        bool ok = false;
-        for (const char* k : known) ok = ok || it.key() == k;
-        if (!ok) {
-            error = "object '" + here() + "': unknown key '" + it.key() + "'";
-            return false;
-        }
+    if (keys.unknown) {
+        error = "object '" + here() + "': unknown key '" + std::string(*keys.unknown) + "'";
+        return false;
     }
-    GameObject* go = GameObject::Create(name, parent);
-    NoObjects none;
+    GameObject* go = GameObject::Create(std::string(name), parent);
     std::string err;
-    if (auto t = j.find("tag"); t != j.end()) {
-        if (!t->is_string()) { error = "object '" + here() + "': \"tag\" must be a string"; return false; }
-        go->tag = t->get<std::string>();
+    if (const auto& t = keys.Get(ObjectKey::kTag)) {
+        if (!t->IsString()) { error = "object '" + here() + "': \"tag\" must be a string"; return false; }
+        go->tag = std::string(t->String());
     }
-    if (auto l = j.find("layer"); l != j.end()) {
+    if (const auto& l = keys.Get(ObjectKey::kLayer)) {
         long long layer = 0;
-        if (!l->is_number_integer() || !JsonIntegerIn(*l, 0, 31, layer, err)) {
+        if (!l->IsInteger() || !JsonIntegerIn(l->ToJson(), 0, 31, layer, err)) {
             error = "object '" + here() + "': \"layer\" must be an int from 0 to 31";
             return false;
         }
         go->layer = static_cast<int>(layer);
     }
-    if (auto a = j.find("active"); a != j.end()) {
-        if (!a->is_boolean()) { error = "object '" + here() + "': \"active\" must be a bool"; return false; }
-        go->SetActive(a->get<bool>());
+    if (const auto& a = keys.Get(ObjectKey::kActive)) {
+        if (!a->IsBool()) { error = "object '" + here() + "': \"active\" must be a bool"; return false; }
+        go->SetActive(a->Bool());
     }
-    if (auto p = j.find("position"); p != j.end() && !Codec<Vector3>::Read(go->transform()->localPosition, *p, none, err)) {
+    if (const auto& p = keys.Get(ObjectKey::kPosition); p && !ReadPlacement(go->transform()->localPosition, *p, err)) {
         error = "object '" + here() + "': position: " + err;
         return false;
     }
-    if (auto r = j.find("rotation"); r != j.end() && !Codec<Quaternion>::Read(go->transform()->localRotation, *r, none, err)) {
+    if (const auto& r = keys.Get(ObjectKey::kRotation); r && !ReadPlacement(go->transform()->localRotation, *r, err)) {
         error = "object '" + here() + "': rotation: " + err;
         return false;
     }
-    if (auto s = j.find("scale"); s != j.end() && !Codec<Vector3>::Read(go->transform()->localScale, *s, none, err)) {
+    if (const auto& s = keys.Get(ObjectKey::kScale); s && !ReadPlacement(go->transform()->localScale, *s, err)) {
         error = "object '" + here() + "': scale: " + err;
         return false;
     }
-    if (auto cs = j.find("components"); cs != j.end()) {
-        if (!cs->is_array()) { error = "object '" + here() + "': \"components\" must be a list"; return false; }
-        for (const auto& c : *cs) {
-            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+    if (const auto& cs = keys.Get(ObjectKey::kComponents)) {
+        if (!cs->IsList()) { error = "object '" + here() + "': \"components\" must be a list"; return false; }
+        for (std::size_t ci = 0; ci < cs->size(); ++ci) {
+            const Value c = cs->Item(ci);
+            const Keys<kComponentKeys> ckeys = c.IsObject() ? Keys<kComponentKeys>(c) : Keys<kComponentKeys>();
+            const auto& typeValue = ckeys.Get(ComponentKey::kType);
+            if (!typeValue || !typeValue->IsString()) {
                 error = "object '" + here() + "': every component needs a \"type\" string";
                 return false;
             }
-            const std::string type = c["type"].get<std::string>();
-            const TypeInfo* info = TypeRegistry::Get().Find(type);
+            const std::string_view type = typeValue->String();
+            TypeEntry* entry = build.Type(type);
+            const TypeInfo* info = entry->info;
             if (!info || !info->isComponent) {
-                error = "object '" + here() + "': unknown component type '" + type + "'";
+                error = "object '" + here() + "': unknown component type '" + std::string(type) + "'";
                 return false;
             }
             if (!info->create) {
-                error = "object '" + here() + "': component type '" + type + "' is abstract";
+                error = "object '" + here() + "': component type '" + std::string(type) + "' is abstract";
                 return false;
             }
             if (info->type == std::type_index(typeid(Transform))) {
@@ -210,38 +373,70 @@ bool BuildObject(const Json& j, Transform* parent, std::size_t index, int depth,
                         "\"rotation\" and \"scale\" on the object instead";
                 return false;
             }
-            for (auto it = c.begin(); it != c.end(); ++it)
-                if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields") {
-                    error = "object '" + here() + "': component " + type + ": unknown key '" + it.key() +
-                            "' (field values go under \"fields\")";
-                    return false;
-                }
+            if (ckeys.unknown) {
+                error = "object '" + here() + "': component " + std::string(type) + ": unknown key '" +
+                        std::string(*ckeys.unknown) + "' (field values go under \"fields\")";
+                return false;
+            }
             Component* comp = go->AttachComponent(info->create());
-            if (auto e = c.find("enabled"); e != c.end()) {
+            if (const auto& e = ckeys.Get(ComponentKey::kEnabled)) {
                 // Behaviours and colliders can start switched off.
                 auto* b = dynamic_cast<Behaviour*>(comp);
                 auto* col = dynamic_cast<Collider*>(comp);
-                if (!e->is_boolean() || (!b && !col)) {
-                    error = "object '" + here() + "': component " + type +
+                if (!e->IsBool() || (!b && !col)) {
+                    error = "object '" + here() + "': component " + std::string(type) +
                             ": \"enabled\" must be a bool on a behaviour or a collider";
                     return false;
                 }
-                if (b) b->SetEnabled(e->get<bool>());
-                else col->SetEnabled(e->get<bool>());
+                if (b) b->SetEnabled(e->Bool());
+                else col->SetEnabled(e->Bool());
             }
-            if (auto f = c.find("fields"); f != c.end()) {
-                if (!f->is_object()) {
-                    error = "object '" + here() + "': component " + type + ": \"fields\" must be an object";
+            if (const auto& f = ckeys.Get(ComponentKey::kFields)) {
+                if (!f->IsObject()) {
+                    error = "object '" + here() + "': component " + std::string(type) + ": \"fields\" must be an object";
                     return false;
                 }
-                pending.push_back({comp, info, &*f});
+                build.pending.push_back({comp, entry, *f});
             }
         }
     }
-    if (auto ch = j.find("children"); ch != j.end()) {
-        if (!ch->is_array()) { error = "object '" + here() + "': \"children\" must be a list"; return false; }
+    if (const auto& ch = keys.Get(ObjectKey::kChildren)) {
+        if (!ch->IsList()) { error = "object '" + here() + "': \"children\" must be a list"; return false; }
         for (std::size_t i = 0; i < ch->size(); ++i)
-            if (!BuildObject((*ch)[i], go->transform(), i, depth + 1, pending, error)) return false;
+            if (!BuildObject(ch->Item(i), go->transform(), i, depth + 1, build, error)) return false;
+    }
+    return true;
+}
+
+bool BuildSceneFrom(const Value& scene, const std::string& label, std::string& error) {
+    const auto objects = scene.IsObject() ? scene.Find("objects") : std::nullopt;
+    if (!objects || !objects->IsList()) {
+        error = label + ": a scene is an object with an \"objects\" list";
+        return false;
+    }
+    SceneBuild build;
+    for (std::size_t i = 0; i < objects->size(); ++i)
+        if (!BuildObject(objects->Item(i), nullptr, i, 1, build, error)) {
+            error = label + ": " + error;
+            return false;
+        }
+    // Fields last, so that references may point at any object of the scene.
+    SceneContext ctx(*Engine::Current().sceneForNewObjects());
+    for (const auto& p : build.pending) {
+        void* self = p.type->info->self(p.component);
+        for (std::size_t k = 0; k < p.fields.size(); ++k) {
+            const std::string_view key = p.fields.Key(k);
+            const FieldInfo* f = p.type->Field(key, k);
+            if (!f) {
+                error = label + ": " + p.where() + ": unknown field '" + std::string(key) + "'";
+                return false;
+            }
+            std::string err;
+            if (!f->fromJson(self, p.fields.Member(k).ToJson(), ctx, err)) {
+                error = label + ": " + p.where() + ": field '" + std::string(key) + "': " + err;
+                return false;
+            }
+        }
     }
     return true;
 }
@@ -296,44 +491,17 @@ bool Content::BuildScene(const std::string& name, std::string& error) {
         error = std::move(found.error);
         return false;
     }
-    JsonFileRead read = ReadJsonFile(*found.file);
-    if (!read.json) {
+    SceneFileRead read = ReadSceneFile(*found.file);
+    if (!read.tree) {
         error = std::move(read.error);
         return false;
     }
-    return BuildSceneFromJson(*read.json, found.file->string(), error);
+    return BuildSceneFrom(read.tree->root(), found.file->string(), error);
 }
 
 bool Content::BuildSceneFromJson(const Json& scene, const std::string& label, std::string& error) {
-    if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array()) {
-        error = label + ": a scene is an object with an \"objects\" list";
-        return false;
-    }
-    std::vector<PendingFields> pending;
-    const Json& objects = scene["objects"];
-    for (std::size_t i = 0; i < objects.size(); ++i)
-        if (!BuildObject(objects[i], nullptr, i, 1, pending, error)) {
-            error = label + ": " + error;
-            return false;
-        }
-    // Fields last, so that references may point at any object of the scene.
-    SceneContext ctx(*Engine::Current().sceneForNewObjects());
-    for (const auto& p : pending) {
-        void* self = p.type->self(p.component);
-        for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
-            const FieldInfo* f = p.type->FindField(it.key());
-            if (!f) {
-                error = label + ": " + p.where() + ": unknown field '" + it.key() + "'";
-                return false;
-            }
-            std::string err;
-            if (!f->fromJson(self, it.value(), ctx, err)) {
-                error = label + ": " + p.where() + ": field '" + it.key() + "': " + err;
-                return false;
-            }
-        }
-    }
-    return true;
+    const JsonTree tree = JsonTree::FromJson(scene);
+    return BuildSceneFrom(tree.root(), label, error);
 }
 
 AssetLoad LoadAssetByName(std::type_index type, std::string_view name) {

@@ -1,8 +1,11 @@
 // Scenes and assets from content files: every kind of value, and every kind
 // of fault reported with its file, object and cause, leaving no half-built scene.
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/content.h"
 #include "platform/events.h"
@@ -429,6 +432,92 @@ TEST_F(ContentFault, NestingPastTheLimitIsRefusedWithTheDeepestPath) {
     for (const int depth : {kLimit + 1, 20000}) {
         SCOPED_TRACE(depth);
         ExpectRefused(Nested(depth), {"Bad.json", where.c_str(), why.c_str()});
+    }
+}
+
+// Every object of the active scene in tree order, with what the file set on it.
+std::vector<std::string> Described(Scene& scene) {
+    std::vector<std::string> out;
+    const std::function<void(GameObject*, const std::string&)> walk = [&](GameObject* go, const std::string& path) {
+        const Transform* t = go->transform();
+        std::string line = path + "|" + go->tag + "|" + std::to_string(go->layer) + "|" +
+                           (go->activeSelf() ? "on" : "off") + "|" + FloatToText(t->localPosition.x) + "," +
+                           FloatToText(t->localPosition.y) + "," + FloatToText(t->localPosition.z) + "|" +
+                           FloatToText(t->localRotation.w) + "," + FloatToText(t->localRotation.y) + "|" +
+                           FloatToText(t->localScale.x);
+        for (const auto& c : go->components()) {
+            const TypeInfo* type = TypeRegistry::Get().Of(c.get());
+            line += "|" + (type ? type->name : std::string("?"));
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) line += b->enabled() ? "+" : "-";
+            if (auto* o = dynamic_cast<CtOther*>(c.get())) line += "#" + std::to_string(o->id);
+            if (auto* e = dynamic_cast<CtEverything*>(c.get()))
+                line += "[" + e->label + "," + std::to_string(e->count) + "," + FloatToText(e->speed) + "," +
+                        (e->target ? e->target->name : std::string("-")) + "," + std::to_string(e->words.size()) + "]";
+        }
+        out.push_back(line);
+        for (Transform* child : go->transform()->children()) walk(child->gameObject(), path + "/" + child->gameObject()->name);
+    };
+    for (GameObject* root : scene.GetRootGameObjects()) walk(root, root->name);
+    return out;
+}
+
+// Names and texts that a reader must not take for structure, keys out of
+// order and given twice (the last counts), escapes and multi-byte text.
+const char* kTrickyText = "\xEF\xBB\xBF" R"( {
+  "objects": [
+    { "name": "Brace{\"[quoted]\"}", "position": [1, -0.0, 2.5e0], "tag": "t}", "layer": 3,
+      "components": [ { "fields": { "count": 7, "label": "a \"b\" {c} [d] \\", "count": 9, "speed": 1e-3,
+                                    "target": "Caf\u00e9/K\u2192d", "words": ["]", "[", ",", "\u0000"] },
+                        "type": "CtEverything" } ],
+      "children": [ { "name": "Kid,", "rotation": [0, 0, 0, 1], "scale": { "x": 2, "y": 2, "z": 2 } } ] },
+    { "name": "Café", "active": false, "name": "Café",
+      "children": [ { "name": "K\u2192d", "components": [ { "type": "CtOther", "enabled": false, "fields": { "id": 4 } } ] } ] },
+    { "name": "Last", "components": [ { "type": "CtWaker" }, { "type": "CtOther", "fields": { "id": -1 } } ] }
+  ]
+} )";
+
+TEST_F(ContentScene, SceneFileBuildsTheSceneItsJsonValueBuilds) {
+    Write("scenes/Tricky.json", kTrickyText);
+    ASSERT_TRUE(engine->LoadScene("Tricky")) << (LogLines().empty() ? "" : LogLines().back().text);
+    const std::vector<std::string> fromFile = Described(engine->activeScene());
+    const std::vector<std::string> steps = CtWaker::steps;
+    ASSERT_EQ(fromFile.size(), 5u);
+    EXPECT_EQ(fromFile[0].substr(0, fromFile[0].find('|')), "Brace{\"[quoted]\"}");
+
+    CtWaker::steps.clear();
+    engine->BeginScene("FromValue");
+    std::string error;
+    ASSERT_TRUE(Content::BuildSceneFromJson(Json::parse(kTrickyText), "inline", error)) << error;
+    engine->EndScene();
+    EXPECT_EQ(Described(engine->activeScene()), fromFile);
+    EXPECT_EQ(CtWaker::steps, steps);
+    EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(ContentScene, MalformedSceneFileIsReportedInTheParsersOwnWords) {
+    const std::string texts[] = {
+        R"({ "objects": [ { "name": "A" }, ] })",
+        R"({ "objects": [ { "name": "A\q" } ] })",
+        "{ \"objects\": [ { \"name\": \"\xC0\x80\" } ] }",
+        R"({ "objects": [ { "name": "A", "position": [01, 0, 0] } ] })",
+        R"({ "objects": [ ] } trailing)",
+        "",
+    };
+    for (const std::string& text : texts) {
+        std::string expected;
+        try {
+            const Json parsed = Json::parse(text);
+            ADD_FAILURE() << "parses: " << parsed.dump();
+        } catch (const Json::exception& e) {
+            expected = e.what();
+        }
+        ASSERT_FALSE(expected.empty()) << text;
+        Write("scenes/Bad.json", text);
+        ClearLog();
+        EXPECT_FALSE(engine->LoadScene("Bad"));
+        ASSERT_EQ(LogLines().size(), 1u) << text;
+        EXPECT_EQ(LogLines()[0].text, "Scene 'Bad' couldn't be loaded: " + (root / "scenes" / "Bad.json").string() +
+                                          ": malformed JSON: " + expected);
     }
 }
 

@@ -1,0 +1,596 @@
+#include "platform/json_tree.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace keld {
+
+using Json = nlohmann::json;
+
+// Collects values in document order: scalars become nodes at once, a list's
+// items and an object's members wait on a stack until it closes.
+class JsonTree::Builder {
+public:
+    explicit Builder(JsonTree& tree) : tree_(tree) {}
+
+    void Null() { Add(Node{}); }
+    void Bool(bool b) {
+        Node n;
+        n.kind = Kind::Bool;
+        n.boolean = b;
+        Add(n);
+    }
+    void Integer(std::int64_t v) {
+        Node n;
+        n.kind = Kind::Integer;
+        n.integer = v;
+        Add(n);
+    }
+    void Unsigned(std::uint64_t v) {
+        Node n;
+        n.kind = Kind::Unsigned;
+        n.whole = v;
+        Add(n);
+    }
+    void Float(double v) {
+        Node n;
+        n.kind = Kind::Float;
+        n.number = v;
+        Add(n);
+    }
+    void String(TextRef t) {
+        Node n;
+        n.kind = Kind::String;
+        n.text = t;
+        Add(n);
+    }
+    void Key(TextRef t) { key_ = t; }
+    void StartList() { Open(Kind::List); }
+    void StartObject() { Open(Kind::Object); }
+    void EndList() {
+        const Open_ o = open_.back();
+        open_.pop_back();
+        Node& n = tree_.nodes_[o.node];
+        n.children.first = static_cast<std::uint32_t>(tree_.items_.size());
+        n.children.count = static_cast<std::uint32_t>(items_.size() - o.start);
+        tree_.items_.insert(tree_.items_.end(), items_.begin() + static_cast<std::ptrdiff_t>(o.start), items_.end());
+        items_.resize(o.start);
+    }
+    void EndObject() {
+        const Open_ o = open_.back();
+        open_.pop_back();
+        const auto begin = members_.begin() + static_cast<std::ptrdiff_t>(o.start);
+        // In key order, as an ordered map holds them; of equal keys the last stays.
+        const auto less = [this](const MemberRef& a, const MemberRef& b) { return tree_.Text(a.key) < tree_.Text(b.key); };
+        if (members_.end() - begin > 32) {
+            std::stable_sort(begin, members_.end(), less);
+        } else {
+            for (auto it = begin + (begin == members_.end() ? 0 : 1); it < members_.end(); ++it)
+                for (auto at = it; at != begin && less(*at, *(at - 1)); --at) std::iter_swap(at, at - 1);
+        }
+        auto out = begin;
+        for (auto it = begin; it != members_.end(); ++it) {
+            if (it + 1 != members_.end() && tree_.Text((it + 1)->key) == tree_.Text(it->key)) continue;
+            *out++ = *it;
+        }
+        Node& n = tree_.nodes_[o.node];
+        n.children.first = static_cast<std::uint32_t>(tree_.members_.size());
+        n.children.count = static_cast<std::uint32_t>(out - begin);
+        tree_.members_.insert(tree_.members_.end(), begin, out);
+        members_.resize(o.start);
+    }
+
+    TextRef Decoded(std::string_view s) {
+        TextRef t;
+        t.offset = static_cast<std::uint32_t>(tree_.decoded_.size());
+        t.length = static_cast<std::uint32_t>(s.size());
+        t.decoded = 1;
+        tree_.decoded_.append(s);
+        return t;
+    }
+
+private:
+    struct Open_ {
+        std::uint32_t node;
+        std::size_t start;
+        bool object;
+    };
+
+    std::uint32_t Add(const Node& n) {
+        const auto index = static_cast<std::uint32_t>(tree_.nodes_.size());
+        tree_.nodes_.push_back(n);
+        if (!open_.empty()) {
+            if (open_.back().object) members_.push_back(MemberRef{key_, index});
+            else items_.push_back(index);
+        }
+        return index;
+    }
+    void Open(Kind kind) {
+        Node n;
+        n.kind = kind;
+        n.children = {0, 0};
+        const std::uint32_t index = Add(n);
+        open_.push_back(Open_{index, kind == Kind::Object ? members_.size() : items_.size(), kind == Kind::Object});
+    }
+
+    JsonTree& tree_;
+    std::vector<Open_> open_;
+    std::vector<std::uint32_t> items_;
+    std::vector<MemberRef> members_;
+    TextRef key_{};
+};
+
+// A strict reader of the common case. It refuses whatever nlohmann's parser
+// refuses, and more: anything it refuses is read again by that parser.
+class JsonTree::QuickReader {
+public:
+    QuickReader(const JsonTree& tree, Builder& out)
+        : out_(out), begin_(tree.source_.data()), p_(begin_), end_(begin_ + tree.source_.size()) {}
+
+    bool Read() {
+        if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
+        std::vector<bool> inObject;
+        for (;;) {
+            SkipSpace();
+            if (p_ == end_) return false;
+            bool haveValue = true;
+            switch (*p_) {
+                case '{':
+                    ++p_;
+                    out_.StartObject();
+                    SkipSpace();
+                    if (p_ < end_ && *p_ == '}') {
+                        ++p_;
+                        out_.EndObject();
+                    } else {
+                        inObject.push_back(true);
+                        if (!Key()) return false;
+                        haveValue = false;
+                    }
+                    break;
+                case '[':
+                    ++p_;
+                    out_.StartList();
+                    SkipSpace();
+                    if (p_ < end_ && *p_ == ']') {
+                        ++p_;
+                        out_.EndList();
+                    } else {
+                        inObject.push_back(false);
+                        haveValue = false;
+                    }
+                    break;
+                default:
+                    if (!Scalar()) return false;
+            }
+            if (!haveValue) continue;
+            // After a value: a comma, the end of what holds it, or the end of the text.
+            for (;;) {
+                SkipSpace();
+                if (inObject.empty()) return p_ == end_;
+                if (p_ == end_) return false;
+                if (*p_ == ',') {
+                    ++p_;
+                    if (inObject.back() && !Key()) return false;
+                    break;
+                }
+                if (*p_ != (inObject.back() ? '}' : ']')) return false;
+                ++p_;
+                if (inObject.back()) out_.EndObject();
+                else out_.EndList();
+                inObject.pop_back();
+            }
+        }
+    }
+
+private:
+    void SkipSpace() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    bool Key() {
+        SkipSpace();
+        TextRef key;
+        if (p_ == end_ || *p_ != '"' || !StringText(key)) return false;
+        SkipSpace();
+        if (p_ == end_ || *p_ != ':') return false;
+        ++p_;
+        out_.Key(key);
+        return true;
+    }
+
+    bool Scalar() {
+        const char c = *p_;
+        if (c == '"') {
+            TextRef t;
+            if (!StringText(t)) return false;
+            out_.String(t);
+            return true;
+        }
+        if (c == '-' || (c >= '0' && c <= '9')) return Number();
+        if (Word("true")) { out_.Bool(true); return true; }
+        if (Word("false")) { out_.Bool(false); return true; }
+        if (Word("null")) { out_.Null(); return true; }
+        return false;
+    }
+
+    bool Word(std::string_view w) {
+        if (static_cast<std::size_t>(end_ - p_) < w.size() || std::memcmp(p_, w.data(), w.size()) != 0) return false;
+        p_ += w.size();
+        return true;
+    }
+
+    static bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+    bool Number() {
+        const char* start = p_;
+        const bool negative = *p_ == '-';
+        if (negative) ++p_;
+        if (p_ == end_) return false;
+        if (*p_ == '0') ++p_;
+        else if (*p_ >= '1' && *p_ <= '9') while (p_ < end_ && Digit(*p_)) ++p_;
+        else return false;
+        bool whole = true;
+        if (p_ < end_ && *p_ == '.') {
+            ++p_;
+            if (p_ == end_ || !Digit(*p_)) return false;
+            while (p_ < end_ && Digit(*p_)) ++p_;
+            whole = false;
+        }
+        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ == end_ || !Digit(*p_)) return false;
+            while (p_ < end_ && Digit(*p_)) ++p_;
+            whole = false;
+        }
+        if (whole) {
+            std::uint64_t v = 0;
+            bool fits = true;
+            for (const char* d = start + (negative ? 1 : 0); d < p_; ++d) {
+                const auto digit = static_cast<std::uint64_t>(*d - '0');
+                if (v > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) { fits = false; break; }
+                v = v * 10 + digit;
+            }
+            if (fits && !negative) { out_.Unsigned(v); return true; }
+            constexpr std::uint64_t kMostNegative = std::uint64_t{1} << 63;
+            if (fits && v <= kMostNegative) {
+                out_.Integer(v == kMostNegative ? std::numeric_limits<std::int64_t>::min()
+                                                : -static_cast<std::int64_t>(v));
+                return true;
+            }
+            // Too large for 64 bits: a double, as below.
+        }
+        double d = 0.0;
+        const auto r = std::from_chars(start, p_, d);
+        // Out of range (or an overflow nlohmann reports): let it decide.
+        if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(d)) return false;
+        out_.Float(d);
+        return true;
+    }
+
+    // A string from its opening quote: in place when it holds no escapes.
+    bool StringText(TextRef& t) {
+        const char* s = ++p_;
+        while (p_ < end_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                t.offset = static_cast<std::uint32_t>(s - begin_);
+                t.length = static_cast<std::uint32_t>(p_ - s);
+                t.decoded = 0;
+                ++p_;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c == '\\' || c >= 0x80) return SlowString(s, t);
+            ++p_;
+        }
+        return false;
+    }
+
+    static bool In(unsigned char c, unsigned char lo, unsigned char hi) { return c >= lo && c <= hi; }
+
+    // The bytes of one UTF-8 sequence from `p_` checked as nlohmann checks them.
+    bool Utf8() {
+        const auto b = [this](std::ptrdiff_t i) {
+            return p_ + i < end_ ? static_cast<unsigned char>(p_[i]) : static_cast<unsigned char>(0);
+        };
+        const unsigned char c = b(0);
+        int n = 0;
+        if (In(c, 0xC2, 0xDF)) n = In(b(1), 0x80, 0xBF) ? 2 : 0;
+        else if (c == 0xE0) n = In(b(1), 0xA0, 0xBF) && In(b(2), 0x80, 0xBF) ? 3 : 0;
+        else if (In(c, 0xE1, 0xEC) || In(c, 0xEE, 0xEF)) n = In(b(1), 0x80, 0xBF) && In(b(2), 0x80, 0xBF) ? 3 : 0;
+        else if (c == 0xED) n = In(b(1), 0x80, 0x9F) && In(b(2), 0x80, 0xBF) ? 3 : 0;
+        else if (c == 0xF0) n = In(b(1), 0x90, 0xBF) && In(b(2), 0x80, 0xBF) && In(b(3), 0x80, 0xBF) ? 4 : 0;
+        else if (In(c, 0xF1, 0xF3)) n = In(b(1), 0x80, 0xBF) && In(b(2), 0x80, 0xBF) && In(b(3), 0x80, 0xBF) ? 4 : 0;
+        else if (c == 0xF4) n = In(b(1), 0x80, 0x8F) && In(b(2), 0x80, 0xBF) && In(b(3), 0x80, 0xBF) ? 4 : 0;
+        if (n == 0) return false;
+        p_ += n;
+        return true;
+    }
+
+    bool Hex4(std::uint32_t& v) {
+        if (end_ - p_ < 4) return false;
+        v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *p_++;
+            v <<= 4;
+            if (c >= '0' && c <= '9') v |= static_cast<std::uint32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f') v |= static_cast<std::uint32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F') v |= static_cast<std::uint32_t>(c - 'A' + 10);
+            else return false;
+        }
+        return true;
+    }
+
+    void AppendUtf8(std::uint32_t cp) {
+        if (cp < 0x80) {
+            scratch_ += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            scratch_ += static_cast<char>(0xC0 | (cp >> 6));
+            scratch_ += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            scratch_ += static_cast<char>(0xE0 | (cp >> 12));
+            scratch_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            scratch_ += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            scratch_ += static_cast<char>(0xF0 | (cp >> 18));
+            scratch_ += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            scratch_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            scratch_ += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    // Escapes and multi-byte characters, from `s` (just after the quote).
+    bool SlowString(const char* s, TextRef& t) {
+        scratch_.assign(s, p_);
+        bool escaped = false;
+        while (p_ < end_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                if (escaped) {
+                    t = out_.Decoded(scratch_);
+                } else {
+                    t.offset = static_cast<std::uint32_t>(s - begin_);
+                    t.length = static_cast<std::uint32_t>(p_ - s);
+                    t.decoded = 0;
+                }
+                ++p_;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c >= 0x80) {
+                const char* from = p_;
+                if (!Utf8()) return false;
+                scratch_.append(from, p_);
+                continue;
+            }
+            if (c != '\\') {
+                scratch_ += static_cast<char>(c);
+                ++p_;
+                continue;
+            }
+            escaped = true;
+            if (++p_ == end_) return false;
+            const char e = *p_++;
+            switch (e) {
+                case '"': scratch_ += '"'; break;
+                case '\\': scratch_ += '\\'; break;
+                case '/': scratch_ += '/'; break;
+                case 'b': scratch_ += '\b'; break;
+                case 'f': scratch_ += '\f'; break;
+                case 'n': scratch_ += '\n'; break;
+                case 'r': scratch_ += '\r'; break;
+                case 't': scratch_ += '\t'; break;
+                case 'u': {
+                    std::uint32_t cp = 0;
+                    if (!Hex4(cp)) return false;
+                    if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        std::uint32_t low = 0;
+                        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+                        p_ += 2;
+                        if (!Hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    }
+                    AppendUtf8(cp);
+                    break;
+                }
+                default: return false;
+            }
+        }
+        return false;
+    }
+
+    Builder& out_;
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    std::string scratch_;
+};
+
+// nlohmann's own parser feeding the same builder, for text the quick reader
+// refused: it either reads it or gives the message a malformed file gets.
+class JsonTree::SaxReader : public nlohmann::json_sax<Json> {
+public:
+    explicit SaxReader(Builder& out) : out_(out) {}
+    std::string error;
+
+    bool null() override { out_.Null(); return true; }
+    bool boolean(bool b) override { out_.Bool(b); return true; }
+    bool number_integer(number_integer_t v) override { out_.Integer(v); return true; }
+    bool number_unsigned(number_unsigned_t v) override { out_.Unsigned(v); return true; }
+    bool number_float(number_float_t v, const string_t&) override { out_.Float(v); return true; }
+    bool string(string_t& s) override { out_.String(out_.Decoded(s)); return true; }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { out_.StartObject(); return true; }
+    bool key(string_t& s) override { out_.Key(out_.Decoded(s)); return true; }
+    bool end_object() override { out_.EndObject(); return true; }
+    bool start_array(std::size_t) override { out_.StartList(); return true; }
+    bool end_array() override { out_.EndList(); return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        error = e.what();
+        return false;
+    }
+
+private:
+    Builder& out_;
+};
+
+std::optional<JsonTree> JsonTree::Parse(std::string text, std::string& error) {
+    JsonTree tree;
+    tree.source_ = std::move(text);
+    // Strings are found by 31-bit offsets.
+    if (tree.source_.size() >= (std::size_t{1} << 31)) {
+        error = "the text is too large to read (2 GB or more)";
+        return std::nullopt;
+    }
+    {
+        // Room for a dense document; address space only until it is used.
+        tree.nodes_.reserve(tree.source_.size() / 8 + 16);
+        tree.members_.reserve(tree.source_.size() / 8 + 16);
+        tree.items_.reserve(tree.source_.size() / 16 + 16);
+        Builder builder(tree);
+        if (QuickReader(tree, builder).Read()) return tree;
+    }
+    tree.nodes_.clear();
+    tree.items_.clear();
+    tree.members_.clear();
+    tree.decoded_.clear();
+    Builder builder(tree);
+    SaxReader sax(builder);
+    const std::string& source = tree.source_;
+    if (!Json::sax_parse(source.begin(), source.end(), &sax)) {
+        error = sax.error.empty() ? "the text cannot be read" : sax.error;
+        return std::nullopt;
+    }
+    return tree;
+}
+
+namespace {
+template <class Builder, class Decode>
+void WalkJson(const Json& j, Builder& out, Decode decode) {
+    switch (j.type()) {
+        case Json::value_t::null: out.Null(); break;
+        case Json::value_t::boolean: out.Bool(j.get<bool>()); break;
+        case Json::value_t::number_integer: out.Integer(j.get<std::int64_t>()); break;
+        case Json::value_t::number_unsigned: out.Unsigned(j.get<std::uint64_t>()); break;
+        case Json::value_t::number_float: out.Float(j.get<double>()); break;
+        case Json::value_t::string: out.String(decode(j.get_ref<const std::string&>())); break;
+        case Json::value_t::array:
+            out.StartList();
+            for (const Json& item : j) WalkJson(item, out, decode);
+            out.EndList();
+            break;
+        case Json::value_t::object:
+            out.StartObject();
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                out.Key(decode(it.key()));
+                WalkJson(it.value(), out, decode);
+            }
+            out.EndObject();
+            break;
+        default: out.Null(); break;  // binary values do not come from JSON text
+    }
+}
+}  // namespace
+
+JsonTree JsonTree::FromJson(const Json& json) {
+    JsonTree tree;
+    Builder builder(tree);
+    WalkJson(json, builder, [&builder](const std::string& s) { return builder.Decoded(s); });
+    return tree;
+}
+
+double JsonTree::Value::Number() const {
+    switch (kind()) {
+        case Kind::Integer: return static_cast<double>(node().integer);
+        case Kind::Unsigned: return static_cast<double>(node().whole);
+        case Kind::Float: return node().number;
+        default: return 0.0;
+    }
+}
+
+std::size_t JsonTree::Value::size() const {
+    return IsList() || IsObject() ? node().children.count : 0;
+}
+
+JsonTree::Value JsonTree::Value::Item(std::size_t i) const {
+    return Value(tree_, tree_->items_[node().children.first + i]);
+}
+
+std::string_view JsonTree::Value::Key(std::size_t i) const {
+    return tree_->Text(tree_->members_[node().children.first + i].key);
+}
+
+JsonTree::Value JsonTree::Value::Member(std::size_t i) const {
+    return Value(tree_, tree_->members_[node().children.first + i].value);
+}
+
+std::optional<JsonTree::Value> JsonTree::Value::Find(std::string_view key) const {
+    if (!IsObject()) return std::nullopt;
+    const auto* first = tree_->members_.data() + node().children.first;
+    const auto* last = first + node().children.count;
+    const auto* it = std::lower_bound(first, last, key, [this](const MemberRef& m, std::string_view k) {
+        return tree_->Text(m.key) < k;
+    });
+    if (it == last || tree_->Text(it->key) != key) return std::nullopt;
+    return Value(tree_, it->value);
+}
+
+namespace {
+Json Shell(const JsonTree::Value& v) {
+    using Kind = JsonTree::Kind;
+    switch (v.kind()) {
+        case Kind::Null: return Json(nullptr);
+        case Kind::Bool: return Json(v.Bool());
+        case Kind::Integer: return Json(static_cast<Json::number_integer_t>(v.Integer()));
+        case Kind::Unsigned: return Json(static_cast<Json::number_unsigned_t>(v.Unsigned()));
+        case Kind::Float: return Json(v.Number());
+        case Kind::String: return Json(std::string(v.String()));
+        case Kind::List: {
+            Json list = Json::array();
+            list.get_ref<Json::array_t&>().reserve(v.size());
+            return list;
+        }
+        case Kind::Object: return Json::object();
+    }
+    return Json();
+}
+}  // namespace
+
+Json JsonTree::Value::ToJson() const {
+    Json out = Shell(*this);
+    if (!IsList() && !IsObject()) return out;
+    // Depth first without recursion: content may nest deeply.
+    struct Step {
+        Json* target;
+        Value value;
+        std::size_t next;
+    };
+    std::vector<Step> stack{{&out, *this, 0}};
+    while (!stack.empty()) {
+        Step& s = stack.back();
+        if (s.next == s.value.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::size_t i = s.next++;
+        Json* slot = nullptr;
+        Value child = s.value.IsList() ? s.value.Item(i) : s.value.Member(i);
+        if (s.value.IsList()) {
+            s.target->push_back(Shell(child));
+            slot = &s.target->back();
+        } else {
+            slot = &(*s.target)[std::string(s.value.Key(i))];
+            *slot = Shell(child);
+        }
+        if (child.IsList() || child.IsObject()) stack.push_back(Step{slot, child, 0});
+    }
+    return out;
+}
+
+}  // namespace keld
