@@ -139,30 +139,21 @@ public:
             bool haveValue = true;
             switch (*p_) {
                 case '{':
+                case '[': {
+                    const bool object = *p_ == '{';
                     ++p_;
-                    out_.StartObject();
+                    object ? out_.StartObject() : out_.StartList();
                     SkipSpace();
-                    if (p_ < end_ && *p_ == '}') {
+                    if (p_ < end_ && *p_ == (object ? '}' : ']')) {
                         ++p_;
-                        out_.EndObject();
+                        object ? out_.EndObject() : out_.EndList();
                     } else {
-                        inObject.push_back(true);
-                        if (!Key()) return false;
+                        inObject.push_back(object);
+                        if (object && !Key()) return false;
                         haveValue = false;
                     }
                     break;
-                case '[':
-                    ++p_;
-                    out_.StartList();
-                    SkipSpace();
-                    if (p_ < end_ && *p_ == ']') {
-                        ++p_;
-                        out_.EndList();
-                    } else {
-                        inObject.push_back(false);
-                        haveValue = false;
-                    }
-                    break;
+                }
                 default:
                     if (!Scalar()) return false;
             }
