@@ -14,8 +14,10 @@
 // collection is an int32 LE element count, then the elements back to back.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace keld {
 
@@ -39,37 +41,129 @@ std::uint32_t SaveTypeHash(std::string_view typeName);
 // string of 4 GiB or more) marks the writer failed; later writes are ignored.
 class SaveFieldWriter {
 public:
-    void WriteBool(bool value);
-    void WriteInt(std::int32_t value);
-    void WriteFloat(float value);
-    void WriteString(std::string_view value);
+    SaveFieldWriter() = default;
+    SaveFieldWriter(const SaveFieldWriter& other) { *this = other; }
+    SaveFieldWriter& operator=(const SaveFieldWriter& other);
+    SaveFieldWriter(SaveFieldWriter&& other) noexcept { *this = std::move(other); }
+    SaveFieldWriter& operator=(SaveFieldWriter&& other) noexcept {
+        buffer_ = std::move(other.buffer_);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        ok_ = std::exchange(other.ok_, true);
+        return *this;
+    }
 
-    void WriteByte(std::uint8_t value);
-    void WriteUInt32(std::uint32_t value);
-    void WriteVarint(std::uint32_t value);
-    void WriteBytes(std::string_view bytes);
+    void WriteBool(bool value) { WriteByte(value ? 1 : 0); }
+    void WriteInt(std::int32_t value) { WriteUInt32(static_cast<std::uint32_t>(value)); }
+    void WriteFloat(float value);
+    void WriteString(std::string_view value) {
+        if (value.size() > kMaxCount) Fail();
+        if (!ok_) return;
+        char* out = room(save_format::kMaxVarintBytes + value.size());
+        out += PutVarint(out, static_cast<std::uint32_t>(value.size()));
+        put(out, value);
+    }
+
+    void WriteByte(std::uint8_t value) {
+        if (!ok_) return;
+        *room(1) = static_cast<char>(value);
+        ++size_;
+    }
+    void WriteUInt32(std::uint32_t value) {
+        if (!ok_) return;
+        PutUInt32(room(4), value);
+        size_ += 4;
+    }
+    void WriteVarint(std::uint32_t value) {
+        if (!ok_) return;
+        size_ += PutVarint(room(save_format::kMaxVarintBytes), value);
+    }
+    void WriteBytes(std::string_view bytes) {
+        if (ok_) put(room(bytes.size()), bytes);
+    }
 
     // Record framing: BeginRecord writes everything up to the value and
     // returns the position of the length field; EndRecord writes the
     // terminator and fills in the length.
-    std::size_t BeginRecord(std::string_view tag, SaveCollection collection, std::uint32_t typeHash);
-    void EndRecord(std::size_t lengthPosition);
+    std::size_t BeginRecord(std::string_view tag, SaveCollection collection, std::uint32_t typeHash) {
+        if (tag.size() > kMaxCount) Fail();
+        if (!ok_) return size_;
+        // The marker, the tag's byte count and the tag; then the length
+        // (filled in by EndRecord), the collection key, the settings byte
+        // and the type hash.
+        char* out = room(1 + save_format::kMaxVarintBytes + tag.size() + 4 + 1 + 1 + 4);
+        char* at = out;
+        *at++ = static_cast<char>(save_format::kMarker);
+        at += PutVarint(at, static_cast<std::uint32_t>(tag.size()));
+        tag.copy(at, tag.size());
+        at += tag.size();
+        const std::size_t lengthPosition = size_ + static_cast<std::size_t>(at - out);
+        at += 4;
+        if (collection != SaveCollection::None) *at++ = static_cast<char>(collection);
+        *at++ = static_cast<char>(save_format::kSettings);
+        PutUInt32(at, typeHash);
+        at += 4;
+        size_ += static_cast<std::size_t>(at - out);
+        return lengthPosition;
+    }
+    void EndRecord(std::size_t lengthPosition) {
+        WriteByte(save_format::kTerminator);
+        if (!ok_) return;
+        const std::size_t length = size_ - lengthPosition - 4;
+        if (length > kMaxLength) {
+            Fail();
+            return;
+        }
+        PutUInt32(buffer_.get() + lengthPosition, static_cast<std::uint32_t>(length));
+    }
 
     void Fail() { ok_ = false; }
     bool ok() const { return ok_; }
     // Drops every byte from `size` on and clears a failure, for a buffer
     // that collects many records and gives up on the last one.
     void Truncate(std::size_t size) {
-        if (size < bytes_.size()) bytes_.resize(size);
+        if (size < size_) size_ = size;
         ok_ = true;
     }
-    void Reserve(std::size_t capacity) { bytes_.reserve(capacity); }
-    std::size_t size() const { return bytes_.size(); }
-    const std::string& bytes() const { return bytes_; }
-    std::string TakeBytes() { return std::move(bytes_); }
+    void Reserve(std::size_t capacity) {
+        if (capacity > capacity_) grow(capacity);
+    }
+    std::size_t size() const { return size_; }
+    std::string_view bytes() const { return {buffer_.get(), size_}; }
 
 private:
-    std::string bytes_;
+    static constexpr std::size_t kMaxCount = 0xFFFFFFFFu;  // a varint holds 32 bits
+    static constexpr std::size_t kMaxLength = 0x7FFFFFFFu;  // an int32 length
+
+    static std::size_t PutVarint(char* out, std::uint32_t value) {
+        std::size_t n = 0;
+        while (value >= 0x80) {
+            out[n++] = static_cast<char>(static_cast<std::uint8_t>(value | 0x80));
+            value >>= 7;
+        }
+        out[n++] = static_cast<char>(static_cast<std::uint8_t>(value));
+        return n;
+    }
+    static void PutUInt32(char* out, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+
+    // Room for `count` more bytes at the end; the bytes count once written.
+    char* room(std::size_t count) {
+        if (capacity_ - size_ < count) grow(size_ + count);
+        return buffer_.get() + size_;
+    }
+    // Copies `bytes` to `at`, within the room just made, and counts every
+    // byte up to their end as written.
+    void put(char* at, std::string_view bytes) {
+        bytes.copy(at, bytes.size());
+        size_ = static_cast<std::size_t>(at - buffer_.get()) + bytes.size();
+    }
+    void grow(std::size_t atLeast);
+
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
     bool ok_ = true;
 };
 
@@ -81,15 +175,49 @@ class SaveFieldReader {
 public:
     explicit SaveFieldReader(std::string_view bytes) : bytes_(bytes) {}
 
-    bool ReadBool();
-    std::int32_t ReadInt();
+    bool ReadBool() {
+        const std::uint8_t byte = ReadByte();
+        if (byte > 1) ok_ = false;
+        return ok_ && byte == 1;
+    }
+    std::int32_t ReadInt() { return static_cast<std::int32_t>(ReadUInt32()); }
     float ReadFloat();
-    std::string ReadString();
+    std::string ReadString() {
+        const std::uint32_t length = ReadVarint();
+        return std::string(ReadBytes(length));
+    }
 
-    std::uint8_t ReadByte();
-    std::uint32_t ReadUInt32();
-    std::uint32_t ReadVarint();
-    std::string_view ReadBytes(std::size_t count);
+    std::uint8_t ReadByte() {
+        if (!need(1)) return 0;
+        return static_cast<std::uint8_t>(bytes_[position_++]);
+    }
+    std::uint32_t ReadUInt32() {
+        if (!need(4)) return 0;
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes_[position_ + i])) << (8 * i);
+        position_ += 4;
+        return value;
+    }
+    std::uint32_t ReadVarint() {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < save_format::kMaxVarintBytes; ++i) {
+            const std::uint8_t byte = ReadByte();
+            if (!ok_) return 0;
+            // The fifth byte may only carry the top 4 bits of a 32-bit value.
+            if (i == save_format::kMaxVarintBytes - 1 && byte > 0x0F) break;
+            value |= static_cast<std::uint32_t>(byte & 0x7F) << (7 * i);
+            if ((byte & 0x80) == 0) return value;
+        }
+        ok_ = false;
+        return 0;
+    }
+    std::string_view ReadBytes(std::size_t count) {
+        if (!need(count)) return {};
+        const std::string_view out(bytes_.data() + position_, count);
+        position_ += count;
+        return out;
+    }
 
     void Fail() { ok_ = false; }
     bool ok() const { return ok_; }
@@ -97,7 +225,11 @@ public:
     std::size_t remaining() const { return bytes_.size() - position_; }
 
 private:
-    bool need(std::size_t count);
+    bool need(std::size_t count) {
+        if (ok_ && count <= remaining()) return true;
+        ok_ = false;
+        return false;
+    }
 
     std::string_view bytes_;
     std::size_t position_ = 0;

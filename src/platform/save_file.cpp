@@ -238,10 +238,12 @@ bool SaveWriter::add(std::string_view tag, std::size_t start, std::size_t length
     if (records_.size() == kRecordsBeforeSizing) sizeLikeTheFile();
     const std::size_t at =
         byTag_.Insert(tag, record.tagHash, records_.size(), [this](std::size_t i) { return tagOf(i); });
-    if (at == records_.size())
+    if (at == records_.size()) {
         records_.push_back(record);
-    else
+    } else {
         records_[at] = record;
+        rewritten_ = true;
+    }
     return true;
 }
 
@@ -257,10 +259,20 @@ void SaveWriter::sizeLikeTheFile() {
 
 std::string_view SaveWriter::tagOf(std::size_t record) const {
     const SaveFileImage::Layout& r = records_[record];
-    return std::string_view(out_.bytes()).substr(r.start + r.tagOffset, r.tagSize);
+    return std::string_view(out_.bytes().data() + r.start + r.tagOffset, r.tagSize);
 }
 
 std::string SaveWriter::MergedWith(const SaveFileImage* existing) const { return merge(existing, nullptr); }
+
+bool SaveWriter::rewritesInOrder(const SaveFileImage* existing) const {
+    if (rewritten_) return false;
+    if (!existing) return true;
+    const auto& old = existing->records();
+    if (old.size() != records_.size()) return false;
+    for (std::size_t i = 0; i < old.size(); ++i)
+        if (existing->TagHash(i) != records_[i].tagHash || old[i].tag != tagOf(i)) return false;
+    return true;
+}
 
 std::string SaveWriter::merge(const SaveFileImage* existing, std::vector<SaveFileImage::Layout>* layout) const {
     const std::string_view own(out_.bytes());
@@ -350,8 +362,13 @@ bool SaveWriter::Commit(bool flush) {
         }
     }
     if (!existing && records_.empty()) return true;  // nothing to store
-    std::vector<SaveFileImage::Layout> layout;
-    std::string bytes = merge(existing.get(), &layout);
+    // A save that writes the file's tags again in their order (the usual
+    // case) is the writer's bytes as they stand, indexed as the writer has
+    // them already.
+    const bool inOrder = rewritesInOrder(existing.get());
+    std::vector<SaveFileImage::Layout> merged;
+    std::string bytes = inOrder ? std::string(out_.bytes()) : merge(existing.get(), &merged);
+    const std::vector<SaveFileImage::Layout>& layout = inOrder ? records_ : merged;
     std::string error;
     if (!WriteFileAtomically(path, bytes, &error, flush)) {
         LogError(label + " not saved: " + error +
@@ -365,7 +382,7 @@ bool SaveWriter::Commit(bool flush) {
                  " and is written anew with the records that could be read");
     // The records were framed here, so their places are known: the new
     // content's image is built from them rather than by parsing it again.
-    cache.put(path, SaveFileImage::FromLayout(std::move(bytes), file_, layout));
+    cache.put(path, SaveFileImage::FromLayout(std::move(bytes), file_, layout, inOrder ? &byTag_ : nullptr));
     if (CommitListener()) CommitListener()(file_);
     return true;
 }

@@ -225,12 +225,18 @@ private:
     // was last read or written.
     static constexpr std::size_t kRecordsBeforeSizing = 32;
     void sizeLikeTheFile();
+    // True when the merged bytes are the writer's own, as they stand: no tag
+    // was written twice, and the file (if any) holds the same tags in the
+    // same order, each once, so that every record of it is replaced where it
+    // stands.
+    bool rewritesInOrder(const SaveFileImage* existing) const;
     // The merged bytes; with `layout`, also where each of their records lies.
     std::string merge(const SaveFileImage* existing, std::vector<SaveFileImage::Layout>* layout) const;
 
     std::string file_;
     bool nameOk_ = false;
     bool failed_ = false;
+    bool rewritten_ = false;  // a tag was written again, leaving its old bytes behind in out_
     // Every record back to back, in the order written. A tag written again
     // gets its new bytes at the end; the old ones are merely skipped.
     SaveFieldWriter out_;

@@ -16,17 +16,25 @@ std::shared_ptr<const SaveFileImage> SaveFileImage::Parse(std::string bytes, std
 }
 
 std::shared_ptr<const SaveFileImage> SaveFileImage::FromLayout(std::string bytes, std::string name,
-                                                               const std::vector<Layout>& layout) {
+                                                               const std::vector<Layout>& layout,
+                                                               const SaveTagIndex* index) {
     std::shared_ptr<SaveFileImage> image(new SaveFileImage(std::move(bytes), std::move(name)));
     const std::string_view all(image->bytes_);
     image->records_.reserve(layout.size());
     image->tagHashes_.reserve(layout.size());
-    image->index_.Reserve(layout.size());
+    if (index)
+        image->index_ = *index;
+    else
+        image->index_.Reserve(layout.size());
+    // The layout is known to lie within the bytes, so its places are taken
+    // as they are.
+    const char* base = all.data();
     for (const Layout& at : layout) {
-        const std::string_view whole = all.substr(at.start, at.size);
-        image->add({whole.substr(at.tagOffset, at.tagSize), at.collection, at.typeHash,
-                    whole.substr(at.valueOffset, at.valueSize), whole, at.known},
-                   at.tagHash);
+        const char* record = base + at.start;
+        image->add({std::string_view(record + at.tagOffset, at.tagSize), at.collection, at.typeHash,
+                    std::string_view(record + at.valueOffset, at.valueSize), std::string_view(record, at.size),
+                    at.known},
+                   at.tagHash, index != nullptr);
     }
     return image;
 }
@@ -86,10 +94,11 @@ void SaveFileImage::scan() {
     }
 }
 
-void SaveFileImage::add(const Record& record, std::uint32_t tagHash) {
+void SaveFileImage::add(const Record& record, std::uint32_t tagHash, bool indexed) {
     records_.push_back(record);
     tagHashes_.push_back(tagHash);
-    index_.Insert(record.tag, tagHash, records_.size() - 1, [this](std::size_t i) { return records_[i].tag; });
+    if (!indexed)
+        index_.Insert(record.tag, tagHash, records_.size() - 1, [this](std::size_t i) { return records_[i].tag; });
 }
 
 const SaveFileImage::Record* SaveFileImage::Find(std::string_view tag, std::uint32_t tagHash) const {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,8 +32,37 @@ class SaveTagIndex {
 public:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
+    // Eight bytes at a time, each word folded in by a multiply (the last
+    // word of a longer tag overlaps the one before), and the result mixed
+    // so that its low bits (the slot) depend on every byte. Tags of one file
+    // share long starts and ends, which this spreads well.
     static std::uint32_t Hash(std::string_view tag) {
-        return static_cast<std::uint32_t>(std::hash<std::string_view>{}(tag));
+        constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+        const char* at = tag.data();
+        const std::size_t size = tag.size();
+        std::uint64_t h = (size + 1) * kMultiplier;
+        const auto fold = [&h](std::uint64_t word) {
+            h = (h ^ word) * kMultiplier;
+            h ^= h >> 29;
+        };
+        if (size >= 8) {
+            std::uint64_t word;
+            for (std::size_t i = 0; i + 8 < size; i += 8) {
+                std::memcpy(&word, at + i, 8);
+                fold(word);
+            }
+            std::memcpy(&word, at + size - 8, 8);
+            fold(word);
+        } else {
+            std::uint64_t word = 0;
+            for (std::size_t i = 0; i < size; ++i)
+                word |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[i])) << (8 * i);
+            fold(word);
+        }
+        h ^= h >> 32;
+        h *= 0xD6E8FEB86659FD93ull;
+        h ^= h >> 32;
+        return static_cast<std::uint32_t>(h);
     }
 
     // Makes room for `count` tags without growing.
@@ -124,9 +154,11 @@ public:
     };
     // The image Parse would give for `bytes`, built from their known layout
     // instead of scanning them. `layout` lists every record, in order, back
-    // to back from byte 0 to the end.
+    // to back from byte 0 to the end. `index`, when given, already maps each
+    // tag to its record's number in `layout` (each tag once), and is copied.
     static std::shared_ptr<const SaveFileImage> FromLayout(std::string bytes, std::string name,
-                                                           const std::vector<Layout>& layout);
+                                                           const std::vector<Layout>& layout,
+                                                           const SaveTagIndex* index = nullptr);
 
     SaveFileImage(const SaveFileImage&) = delete;
     SaveFileImage& operator=(const SaveFileImage&) = delete;
@@ -155,7 +187,7 @@ public:
 private:
     SaveFileImage(std::string bytes, std::string name);
     void scan();
-    void add(const Record& record, std::uint32_t tagHash);
+    void add(const Record& record, std::uint32_t tagHash, bool indexed = false);
 
     std::string bytes_;
     std::string name_;

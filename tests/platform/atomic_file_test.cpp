@@ -5,6 +5,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/data_folder_fixture.h"
+#include "support/sync_log.h"
 
 namespace keld {
 namespace {
@@ -64,11 +65,35 @@ TEST_F(SaveFileAtomicWrite, LeftoversOfDeadWritersAreRemoved) {
                                                    ".g.tmp-" + std::to_string(ended) + "-1", "f"}));
 }
 
+// The new data reaches the disk before it takes the target's name, and the
+// name change after it, one sync each; without flush nothing is synced.
+TEST_F(SaveFileAtomicWrite, AFlushedWriteSyncsTheNewFileThenItsFolderOnce) {
+    write("f", "old");
+    const std::filesystem::path here = std::filesystem::canonical(folder());
+    test::SyncLog log;
+    std::vector<std::string> underTheName;
+    log.onSync = [&](const test::SyncLog::Sync&) { underTheName.push_back(read("f")); };
+    ASSERT_TRUE(WriteFileAtomically(at("f"), "new"));
+    ASSERT_EQ(log.syncs().size(), 2u);
+    EXPECT_FALSE(log.syncs()[0].folder);
+    EXPECT_EQ(log.syncs()[0].path.parent_path(), here);
+    EXPECT_EQ(log.syncs()[0].path.filename().string().rfind(".f.tmp-", 0), 0u) << log.syncs()[0].path;
+    EXPECT_TRUE(log.syncs()[1].folder);
+    EXPECT_EQ(log.syncs()[1].path, here);
+    EXPECT_EQ(underTheName, (std::vector<std::string>{"old", "new"}));
+
+    ASSERT_TRUE(WriteFileAtomically(at("f"), "newer", nullptr, false));
+    EXPECT_EQ(log.syncs().size(), 2u);
+    EXPECT_EQ(read("f"), "newer");
+}
+
 TEST_F(SaveFileAtomicWrite, ReadWholeFileOnlyReadsRegularFiles) {
     write("f", std::string(200000, 'z'));
     EXPECT_EQ(ReadWholeFile(at("f")), std::string(200000, 'z'));
     EXPECT_EQ(ReadWholeFile(at("missing")), std::nullopt);
     EXPECT_EQ(ReadWholeFile(folder()), std::nullopt);
+    // A file that tells its size as 0 until it is read is read whole.
+    EXPECT_NE(ReadWholeFile("/proc/self/cmdline").value_or("").find("keld_tests"), std::string::npos);
 }
 
 TEST_F(SaveFileAtomicWrite, KeepCopyAsideTakesTheNextFreeNameAndLeavesTheFile) {

@@ -323,6 +323,62 @@ TEST_F(SaveFileRecord, ImageKeptAfterACommitMatchesTheFile) {
     EXPECT_EQ(SaveFile::Load<int>("n1", "k.txt"), 100);
 }
 
+// A writer that writes the file's tags again in their order, each once,
+// commits its own bytes and index as they stand; one that repeats a tag or
+// adds one goes through the merge. Either way the kept image is the file's.
+TEST_F(SaveFileRecord, ImageKeptAfterARewriteInOrderMatchesTheFile) {
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const SaveReader cached("k.txt");
+        ASSERT_NE(cached.image(), nullptr);
+        const auto parsed = SaveReader::FromBytes(read("k.txt"), "k.txt");
+        expectSameImage(*cached.image(), *parsed.image());
+        EXPECT_EQ(cached.image()->Find("never written"), nullptr);
+    };
+    const auto writeAll = [](SaveWriter& writer, int round) {
+        for (int i = 0; i < 200; ++i) {
+            const std::string tag = "t" + std::to_string(i);
+            if (i % 3 == 0)
+                writer.Write(tag, std::string(static_cast<std::size_t>((i + round) % 7), 'v'));
+            else if (i % 3 == 1)
+                writer.Write(tag, i * round);
+            else
+                writer.WriteList(tag, std::vector<bool>(static_cast<std::size_t>(round), true));
+        }
+    };
+    SaveWriter fresh("k.txt");
+    writeAll(fresh, 1);
+    ASSERT_TRUE(fresh.Commit(false));
+    check("a new file");
+
+    SaveWriter same("k.txt");
+    writeAll(same, 2);
+    ASSERT_TRUE(same.Commit(false));
+    check("the same tags in their order");
+    SaveWriter alone("elsewhere.txt");
+    writeAll(alone, 2);
+    EXPECT_EQ(read("k.txt"), alone.MergedWith(nullptr));
+
+    SaveWriter repeated("k.txt");
+    writeAll(repeated, 3);
+    repeated.Write("t5", 55);
+    ASSERT_TRUE(repeated.Commit(false));
+    check("a tag written twice");
+    EXPECT_EQ(SaveFile::Load<int>("t5", "k.txt"), 55);
+
+    SaveWriter longer("k.txt");
+    writeAll(longer, 4);
+    longer.Write("t200", 200);
+    ASSERT_TRUE(longer.Commit(false));
+    check("one tag more");
+
+    SaveWriter shorter("k.txt");
+    for (int i = 0; i < 100; ++i) shorter.Write("t" + std::to_string(i), -i);
+    ASSERT_TRUE(shorter.Commit(false));
+    check("the first tags only");
+    EXPECT_EQ(SaveFile::Load<int>("t200", "k.txt"), 200) << "the others are kept";
+}
+
 // A record type that writes no bytes: a collection of it cannot be told apart
 // from a shorter one, so the writer refuses it.
 struct SaveTestNothing {

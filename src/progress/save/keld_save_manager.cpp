@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <map>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/headset.h"
@@ -62,12 +64,28 @@ constexpr std::string_view kStateOfChangingImages = "stateOfChangingImages";
 // fixed text, built in one buffer that every call reuses.
 class Tags {
 public:
-    explicit Tags(std::string prefix) : prefix_(std::move(prefix)) {}
-    const std::string& operator()(std::string_view part) const { return tag_.assign(prefix_).append(part); }
+    Tags() = default;
+    explicit Tags(std::string_view name) { Reset(name); }
+    // Moves on to the tags of the object `name`.
+    void Reset(std::string_view name) {
+        tag_.assign(name);
+        name_ = prefix_ = tag_.size();
+    }
+    // Moves on to the tags of the object's entry `i` ("Lever" + "0" + ...).
+    void Entry(std::size_t i) {
+        tag_.resize(name_);
+        tag_.append(std::to_string(i));
+        prefix_ = tag_.size();
+    }
+    const std::string& operator()(std::string_view part) const {
+        tag_.resize(prefix_);
+        return tag_.append(part);
+    }
 
 private:
-    std::string prefix_;
     mutable std::string tag_;
+    std::size_t name_ = 0;    // the object's name
+    std::size_t prefix_ = 0;  // the name and, for an entry, its number
 };
 
 std::string SceneFileName() { return SceneManager::GetActiveScene().name() + ".txt"; }
@@ -85,25 +103,42 @@ std::pair<int, int> CollationKey(unsigned char ch) {
     return {0, ch};
 }
 
-// Names compare letter by letter in the order above; names equal but for
-// case put lower case first at the first place where they differ.
-bool NameBefore(const std::string& a, const std::string& b) {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const auto ka = CollationKey(static_cast<unsigned char>(a[i]));
-        const auto kb = CollationKey(static_cast<unsigned char>(b[i]));
-        if (ka != kb) return ka < kb;
+// Names compare letter by letter in the order above (a name that is the
+// start of another goes first); names equal but for case put lower case
+// first at the first place where they differ. The first rule is a byte
+// string per name: each character becomes two bytes, its class and its
+// value.
+void AppendCollationKey(std::string& key, const std::string& name) {
+    for (const char ch : name) {
+        const auto [rank, value] = CollationKey(static_cast<unsigned char>(ch));
+        key.push_back(static_cast<char>(rank));
+        key.push_back(static_cast<char>(value));
     }
-    if (a.size() != b.size()) return a.size() < b.size();
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) > static_cast<unsigned char>(b[i]);
-    return false;
 }
 
 std::vector<KeldSavedItem*> SortedByName(std::vector<KeldSavedItem*> items) {
-    std::stable_sort(items.begin(), items.end(), [](const KeldSavedItem* a, const KeldSavedItem* b) {
-        return NameBefore(a->gameObject()->name, b->gameObject()->name);
+    // The keys are made once, in one buffer, rather than at every comparison.
+    struct Keyed {
+        std::size_t start, size;
+        KeldSavedItem* item;
+    };
+    std::string keys;
+    std::vector<Keyed> keyed;
+    keyed.reserve(items.size());
+    for (KeldSavedItem* item : items) {
+        const std::size_t start = keys.size();
+        AppendCollationKey(keys, item->gameObject()->name);
+        keyed.push_back({start, keys.size() - start, item});
+    }
+    const std::string_view all(keys);
+    std::stable_sort(keyed.begin(), keyed.end(), [all](const Keyed& a, const Keyed& b) {
+        const int order = all.substr(a.start, a.size).compare(all.substr(b.start, b.size));
+        if (order != 0) return order < 0;
+        // Equal keys, equal lengths: the byte that is greater at the first
+        // difference goes first.
+        return std::string_view(b.item->gameObject()->name) < std::string_view(a.item->gameObject()->name);
     });
+    for (std::size_t i = 0; i < keyed.size(); ++i) items[i] = keyed[i].item;
     return items;
 }
 
@@ -112,8 +147,10 @@ std::vector<KeldSavedItem*> SortedByName(std::vector<KeldSavedItem*> items) {
 // trailing digits can meet: "Lever1" + "0variableName" is
 // "Lever" + "10variableName" once "Lever" has 11 entries.
 void WarnOfSharedTags(const std::vector<KeldSavedItem*>& items) {
-    std::map<std::string, std::size_t> entries;
-    std::set<std::string> reported;
+    // The names stay as they are while the scene is saved.
+    std::unordered_map<std::string_view, std::size_t> entries;
+    entries.reserve(items.size());
+    std::set<std::string_view> reported;
     for (const KeldSavedItem* item : items) {
         const std::string& name = item->gameObject()->name;
         const auto [at, added] = entries.emplace(name, item->objectsToSave.size());
@@ -123,55 +160,104 @@ void WarnOfSharedTags(const std::vector<KeldSavedItem*>& items) {
             Warn("Save", "more than one saved object is named \"" + name +
                        "\"; they share their tags and only the last one's values are kept");
     }
+    // Names meeting others by their trailing digits are reported in byte
+    // order of the names.
+    std::vector<std::pair<std::string_view, std::string>> meetings;
     for (const auto& [name, count] : entries) {
+        std::uint64_t digits = 0;
+        std::uint64_t scale = 1;
         for (std::size_t cut = name.size(); cut > 0 && name[cut - 1] >= '0' && name[cut - 1] <= '9'; --cut) {
-            const std::string digits = name.substr(cut - 1);
-            const auto shorter = entries.find(name.substr(0, cut - 1));
+            const std::size_t digitCount = name.size() - cut + 1;
+            if (digitCount > 8) break;
+            digits += static_cast<std::uint64_t>(name[cut - 1] - '0') * scale;
+            scale *= 10;
             // Entry numbers never start with 0.
-            if (digits[0] == '0' || digits.size() > 8 || shorter == entries.end()) continue;
-            // Entry j of `name` has the tags of entry digits + j of the shorter name.
-            for (std::size_t j = 0; j < count; ++j) {
-                const std::size_t index = std::stoul(digits + std::to_string(j));
-                if (index >= shorter->second) break;
-                Warn("Save", "entry " + std::to_string(j) + " of \"" + name + "\" and entry " +
-                           std::to_string(index) + " of \"" + shorter->first + "\" have the same tags");
-                break;
-            }
+            if (name[cut - 1] == '0') continue;
+            const auto shorter = entries.find(name.substr(0, cut - 1));
+            if (shorter == entries.end() || count == 0) continue;
+            // Entry j has the tags of the shorter name's entry "<digits><j>";
+            // entry 0 meets the lowest of them, so only it is told.
+            const std::uint64_t index = digits * 10;
+            if (index >= shorter->second) continue;
+            meetings.emplace_back(name, "entry 0 of \"" + std::string(name) + "\" and entry " +
+                                            std::to_string(index) + " of \"" + std::string(shorter->first) +
+                                            "\" have the same tags");
         }
     }
+    std::stable_sort(meetings.begin(), meetings.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [name, line] : meetings) Warn("Save", line);
 }
 
 // ---- saved fields ----
+
+// The registered types of components and their fields by name, as one save
+// or load of a scene finds them. The registry does not change while a scene
+// is saved or loaded, so each is looked up there once per save or load (a
+// field lookup walks the type's bases, each a search of the registry).
+class FieldLookup {
+public:
+    const TypeInfo* TypeOf(const Component* c) {
+        // Keyed by the type's identity; two keys for one type only cost a
+        // second lookup.
+        const std::type_info* type = &typeid(*c);
+        const auto [at, added] = types_.try_emplace(type, nullptr);
+        if (added) at->second = TypeRegistry::Get().Of(c);
+        return at->second;
+    }
+
+    const FieldInfo* Field(const TypeInfo& type, std::string_view name) {
+        std::vector<std::pair<std::string, const FieldInfo*>>& known = fields_[&type];
+        for (const auto& [fieldName, field] : known)
+            if (fieldName == name) return field;
+        const FieldInfo* field = type.FindField(name);
+        known.emplace_back(std::string(name), field);
+        return field;
+    }
+
+private:
+    std::unordered_map<const std::type_info*, const TypeInfo*> types_;
+    std::unordered_map<const TypeInfo*, std::vector<std::pair<std::string, const FieldInfo*>>> fields_;
+};
 
 // The component that saved entries of one object name, with its registered
 // type: of exactly that type, else of a type derived from it. Entries of one
 // object mostly name the same component, so the last one found is kept.
 class ScriptFinder {
 public:
-    explicit ScriptFinder(const GameObject& go) : go_(go) {}
+    explicit ScriptFinder(FieldLookup& lookup) : lookup_(lookup) {}
+    // Moves on to the components of `go`.
+    void Reset(const GameObject& go) {
+        go_ = &go;
+        found_ = false;
+    }
 
     Component* Find(const std::string& typeName) {
         if (found_ && typeName == name_) return component_;
         found_ = true;
         name_ = typeName;
         component_ = nullptr;
-        for (Component* c : go_.GetComponents<Component>()) {
-            const TypeInfo* info = TypeRegistry::Get().Of(c);
+        for (const auto& c : go_->components()) {
+            if (c->destroyPending()) continue;
+            const TypeInfo* info = lookup_.TypeOf(c.get());
             if (info && info->name == typeName) {
-                component_ = c;
+                component_ = c.get();
                 info_ = info;
                 return component_;
             }
         }
-        component_ = go_.GetComponent(typeName);
-        info_ = component_ ? TypeRegistry::Get().Of(component_) : nullptr;
+        component_ = go_->GetComponent(typeName);
+        info_ = component_ ? lookup_.TypeOf(component_) : nullptr;
         return component_;
     }
     // The registered type of the component last found.
     const TypeInfo* info() const { return info_; }
+    // A field of that type by name, or null.
+    const FieldInfo* Field(std::string_view name) const { return info_ ? lookup_.Field(*info_, name) : nullptr; }
 
 private:
-    const GameObject& go_;
+    const GameObject* go_ = nullptr;
+    FieldLookup& lookup_;
     bool found_ = false;
     std::string name_;
     Component* component_ = nullptr;
@@ -184,7 +270,7 @@ private:
 std::string LiveValueText(const GameObject& go, ScriptFinder& scripts, const KeldSaveObject& entry) {
     Component* script = scripts.Find(entry.variableScript);
     const TypeInfo* info = script ? scripts.info() : nullptr;
-    const FieldInfo* field = info ? info->FindField(entry.variableName) : nullptr;
+    const FieldInfo* field = info ? scripts.Field(entry.variableName) : nullptr;
     if (field && field->getText)
         if (std::optional<std::string> text = field->getText(info->self(script))) return *text;
     Warn("Save", go.name + " has no saveable field " + entry.variableScript + "." + entry.variableName +
@@ -212,24 +298,19 @@ std::vector<bool> MergeFlags(const std::vector<bool>& scene, std::vector<bool> s
 struct SavedBlock {
     std::string_view marker;
     const char* component;  // its type name, for the log
-    std::function<void(SaveWriter&, const GameObject&, const Tags&)> write;
-    std::function<bool(const SaveReader&, const GameObject&, const Tags&)> read;  // false: no such component
+    bool (*isComponent)(const Component&);  // of the block's component type (or derived from it)
+    // Given the object's first component of that type.
+    std::function<void(SaveWriter&, Component&, const Tags&)> write;
+    std::function<void(const SaveReader&, Component&, const Tags&)> read;
 };
 
 template <class C>
 SavedBlock Block(std::string_view marker, const char* component, void (*write)(SaveWriter&, const C&, const Tags&),
                  void (*read)(const SaveReader&, C&, const Tags&)) {
-    return {marker, component,
-            [marker, write](SaveWriter& writer, const GameObject& go, const Tags& tag) {
-                const C* c = go.GetComponent<C>();
-                if (!c) return;
-                writer.Write(tag(marker), true);
-                write(writer, *c, tag);
-            },
-            [read](const SaveReader& reader, const GameObject& go, const Tags& tag) {
-                C* c = go.GetComponent<C>();
-                if (c) read(reader, *c, tag);
-                return c != nullptr;
+    return {marker, component, [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; },
+            [write](SaveWriter& writer, Component& c, const Tags& tag) { write(writer, dynamic_cast<C&>(c), tag); },
+            [read](const SaveReader& reader, Component& c, const Tags& tag) {
+                read(reader, dynamic_cast<C&>(c), tag);
             }};
 }
 
@@ -294,21 +375,74 @@ const std::vector<SavedBlock>& SavedBlocks() {
     return blocks;
 }
 
-void WriteSavedObject(SaveWriter& writer, const KeldSavedItem& item) {
+// The component each saved block takes from an object: its first one of
+// the block's type, as GetComponent finds it. Which blocks a component's
+// type serves is asked once per type in a save or load, not once per
+// object and block (a failed dynamic_cast compares type names).
+class BlockComponents {
+public:
+    // One entry per row of SavedBlocks(), null where the object has none.
+    const std::vector<Component*>& Of(const GameObject& go) {
+        const std::vector<SavedBlock>& blocks = SavedBlocks();
+        found_.assign(blocks.size(), nullptr);
+        for (const auto& c : go.components()) {
+            if (c->destroyPending()) continue;
+            const auto [at, added] = kinds_.try_emplace(&typeid(*c), 0u);
+            if (added)
+                for (std::size_t i = 0; i < blocks.size(); ++i)
+                    if (blocks[i].isComponent(*c)) at->second |= 1u << i;
+            for (std::size_t i = 0; i < blocks.size(); ++i)
+                if ((at->second >> i & 1u) && !found_[i]) found_[i] = c.get();
+        }
+        return found_;
+    }
+
+private:
+    // Block bits by component type (one bit per row; there are far fewer than 32).
+    std::unordered_map<const std::type_info*, unsigned> kinds_;
+    std::vector<Component*> found_;
+};
+
+// What a save or a load of a scene keeps from one saved object to the
+// next: its lookups, and the buffers of the tags.
+struct SceneWalk {
+    FieldLookup fields;
+    BlockComponents blocks;
+    ScriptFinder scripts{fields};
+    Tags tag;
+    Tags entryTag;
+
+    // Moves on to the object `go`.
+    void Begin(const GameObject& go) {
+        scripts.Reset(go);
+        tag.Reset(go.name);
+        entryTag.Reset(go.name);
+    }
+};
+
+void WriteSavedObject(SaveWriter& writer, const KeldSavedItem& item, SceneWalk& walk) {
     const GameObject& go = *item.gameObject();
-    ScriptFinder scripts(go);
-    const Tags tag(go.name);
+    walk.Begin(go);
+    ScriptFinder& scripts = walk.scripts;
+    const Tags& tag = walk.tag;
+    Tags& entryTag = walk.entryTag;
     writer.Write(tag(tags::kSceneObjectName), go.name);
     writer.Write(tag(tags::kObjectsToSaveCount), static_cast<int>(item.objectsToSave.size()));
     for (std::size_t i = 0; i < item.objectsToSave.size(); ++i) {
         const KeldSaveObject& entry = item.objectsToSave[i];
-        const Tags entryTag(go.name + std::to_string(i));
+        entryTag.Entry(i);
         writer.Write(entryTag(tags::kVariableName), entry.variableName);
         writer.Write(entryTag(tags::kVariableType), entry.variableType);
         writer.Write(entryTag(tags::kVariableValue), LiveValueText(go, scripts, entry));
         writer.Write(entryTag(tags::kVariableScript), entry.variableScript);
     }
-    for (const SavedBlock& block : SavedBlocks()) block.write(writer, go, tag);
+    const std::vector<Component*>& components = walk.blocks.Of(go);
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (!components[i]) continue;
+        const SavedBlock& block = SavedBlocks()[i];
+        writer.Write(tag(block.marker), true);
+        block.write(writer, *components[i], tag);
+    }
 }
 
 // ---- loading ----
@@ -320,8 +454,8 @@ void LogNewObject(const std::string& name) { Log("Object " + name + " is new to 
 // nothing. A field the object lacks, of another type, or a value that does
 // not parse is logged and the field keeps its value.
 void ApplySavedField(const GameObject& go, ScriptFinder& scripts, const KeldSaveObject& entry) {
-    const std::string& type = entry.variableType;
-    std::string text;
+    const std::string_view type = entry.variableType;
+    std::string_view text;
     if (type == "System.Boolean") {
         text = entry.variableValue == "True" ? "True" : "False";
     } else if (type == "System.Single" || type == "System.Int32" || type == "System.String") {
@@ -329,7 +463,7 @@ void ApplySavedField(const GameObject& go, ScriptFinder& scripts, const KeldSave
     } else {
         return;
     }
-    const std::string where = go.name + "." + entry.variableScript + "." + entry.variableName;
+    const auto where = [&] { return go.name + "." + entry.variableScript + "." + entry.variableName; };
     Component* script = scripts.Find(entry.variableScript);
     if (!script) {
         Warn("Load", go.name + " has no component " + entry.variableScript + "; " + entry.variableName +
@@ -337,17 +471,18 @@ void ApplySavedField(const GameObject& go, ScriptFinder& scripts, const KeldSave
         return;
     }
     const TypeInfo* info = scripts.info();
-    const FieldInfo* field = info ? info->FindField(entry.variableName) : nullptr;
+    const FieldInfo* field = scripts.Field(entry.variableName);
     if (!field || !field->setText) {
-        Warn("Load", where + " is not a saveable field; it is not restored");
+        Warn("Load", where() + " is not a saveable field; it is not restored");
         return;
     }
     if (field->typeText != type) {
-        Warn("Load", where + " is a " + field->typeText + ", saved as " + type + "; it is not restored");
+        Warn("Load", where() + " is a " + field->typeText + ", saved as " + entry.variableType +
+                         "; it is not restored");
         return;
     }
     if (!field->setText(info->self(script), text))
-        Warn("Load", "\"" + entry.variableValue + "\" is not a " + type + " for " + where +
+        Warn("Load", "\"" + entry.variableValue + "\" is not a " + entry.variableType + " for " + where() +
                    "; the field keeps its value");
 }
 
@@ -364,10 +499,11 @@ std::optional<KeldSaveObject> ReadEntry(const SaveReader& reader, const Tags& ta
 // entry. Without a readable entry count the list stays as authored. An
 // entry that cannot be read keeps the authored entry at its place, so the
 // field goes on being saved.
-void LoadSavedFields(const SaveReader& reader, KeldSavedItem& item, const std::string& noCountLine) {
+// The walk is at the item's object.
+void LoadSavedFields(const SaveReader& reader, KeldSavedItem& item, SceneWalk& walk, const std::string& noCountLine) {
     const GameObject& go = *item.gameObject();
     const std::string& n = go.name;
-    const std::optional<int> count = reader.Load<int>(Tags(n)(tags::kObjectsToSaveCount));
+    const std::optional<int> count = reader.Load<int>(walk.tag(tags::kObjectsToSaveCount));
     if (!count || *count < 0) {
         if (count) LogWarning("Save file: " + n + " has a negative entry count " + std::to_string(*count));
         Log(noCountLine);
@@ -375,6 +511,7 @@ void LoadSavedFields(const SaveReader& reader, KeldSavedItem& item, const std::s
     }
     const std::vector<KeldSaveObject> authored = std::move(item.objectsToSave);
     item.objectsToSave.clear();
+    item.objectsToSave.reserve(authored.size());
     // Each entry takes four records, so a count beyond what the file and the
     // authored list can hold is broken; it is not followed.
     const std::size_t records = reader.image() ? reader.image()->records().size() : 0;
@@ -382,10 +519,12 @@ void LoadSavedFields(const SaveReader& reader, KeldSavedItem& item, const std::s
     if (entries < static_cast<std::size_t>(*count))
         LogWarning("Save file: " + n + " claims " + std::to_string(*count) + " entries; " +
                    std::to_string(entries) + " at most can be read");
-    ScriptFinder scripts(go);
+    ScriptFinder& scripts = walk.scripts;
+    Tags& entryTag = walk.entryTag;
     std::size_t lost = 0;
     for (std::size_t i = 0; i < entries; ++i) {
-        std::optional<KeldSaveObject> entry = ReadEntry(reader, Tags(n + std::to_string(i)));
+        entryTag.Entry(i);
+        std::optional<KeldSaveObject> entry = ReadEntry(reader, entryTag);
         if (entry) {
             item.objectsToSave.push_back(std::move(*entry));
             ApplySavedField(go, scripts, item.objectsToSave.back());
@@ -405,22 +544,31 @@ void SkipBlock(const std::string& name, const std::string& marker, const char* c
     Warn("Load", name + " has " + marker + " in the save file but no " + component + "; the block is skipped");
 }
 
-void LoadBlocks(const SaveReader& reader, const GameObject& go) {
-    const Tags tag(go.name);
-    for (const SavedBlock& block : SavedBlocks())
-        if (reader.KeyExists(tag(block.marker)) && !block.read(reader, go, tag))
+// The walk is at `go`.
+void LoadBlocks(const SaveReader& reader, const GameObject& go, SceneWalk& walk) {
+    const Tags& tag = walk.tag;
+    const std::vector<Component*>& components = walk.blocks.Of(go);
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const SavedBlock& block = SavedBlocks()[i];
+        if (!reader.KeyExists(tag(block.marker))) continue;
+        if (components[i])
+            block.read(reader, *components[i], tag);
+        else
             SkipBlock(go.name, std::string(block.marker), block.component);
+    }
 }
 
 void LoadCurrentLayout(const SaveReader& reader) {
+    SceneWalk walk;
     for (KeldSavedItem* item : SortedByName(KeldSaveManager::FindObjectsOfTypeAll<KeldSavedItem>())) {
         const GameObject& go = *item->gameObject();
-        if (!reader.KeyExists(Tags(go.name)(tags::kSceneObjectName))) {
+        walk.Begin(go);
+        if (!reader.KeyExists(walk.tag(tags::kSceneObjectName))) {
             LogNewObject(go.name);
             continue;
         }
-        LoadSavedFields(reader, *item, "Object doesn't have any saved objects, something might be wrong.");
-        LoadBlocks(reader, go);
+        LoadSavedFields(reader, *item, walk, "Object doesn't have any saved objects, something might be wrong.");
+        LoadBlocks(reader, go, walk);
     }
 }
 
@@ -428,8 +576,10 @@ void LoadCurrentLayout(const SaveReader& reader) {
 // name test. The old files know nothing of the quest book, the map and the
 // map pieces; a quest book has its quests rebuilt from the old progress.
 void LoadOldLayout(const SaveReader& reader) {
+    SceneWalk walk;
     for (KeldSavedItem* item : KeldSaveManager::FindObjectsOfTypeAll<KeldSavedItem>()) {
         const GameObject& go = *item->gameObject();
+        walk.Begin(go);
         const bool questbook = go.GetComponent<Questbook>() != nullptr;
         if (go.GetComponent<Map>() || questbook || go.GetComponent<MapPieceW>()) {
             LogNewObject(go.name);
@@ -441,9 +591,9 @@ void LoadOldLayout(const SaveReader& reader) {
             }
             continue;
         }
-        LoadSavedFields(reader, *item,
+        LoadSavedFields(reader, *item, walk,
                         "Object " + go.name + " doesn't have any saved objects, something might be wrong or it might be new.");
-        LoadBlocks(reader, go);
+        LoadBlocks(reader, go, walk);
     }
 }
 
@@ -476,7 +626,8 @@ bool KeldSaveManager::Save(bool flushToDisk) {
     writer.Write(kNewSaveMethodTag, true);
     const std::vector<KeldSavedItem*> items = SortedByName(FindObjectsOfTypeAll<KeldSavedItem>());
     WarnOfSharedTags(items);
-    for (const KeldSavedItem* item : items) WriteSavedObject(writer, *item);
+    SceneWalk walk;
+    for (const KeldSavedItem* item : items) WriteSavedObject(writer, *item, walk);
     if (writer.failed()) {
         LogError("Save: writing " + file + " failed before the commit; the file on disk is unchanged");
         return false;

@@ -16,6 +16,8 @@
 // Files written before "UsingNewSaveMethod" existed are read in
 // their own, older layout.
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine.h"
@@ -69,11 +71,29 @@ private:
     Routine HeadsetWatch();
 };
 
+namespace save_manager_detail {
+// Appends the components of type T of `go` and of its children, depth first.
+// Whether a component type is a T is asked once per type: a failed
+// dynamic_cast compares type names, and most components of a scene are not.
+template <class T>
+void CollectInChildren(const GameObject& go, std::unordered_map<const std::type_info*, bool>& isT,
+                       std::vector<T*>& found) {
+    for (const auto& component : go.components()) {
+        if (component->destroyPending()) continue;
+        const auto [at, added] = isT.try_emplace(&typeid(*component), false);
+        if (added) at->second = dynamic_cast<T*>(component.get()) != nullptr;
+        if (at->second) found.push_back(dynamic_cast<T*>(component.get()));
+    }
+    for (Transform* child : go.transform()->children()) CollectInChildren(*child->gameObject(), isT, found);
+}
+}  // namespace save_manager_detail
+
 template <class T>
 std::vector<T*> KeldSaveManager::FindObjectsOfTypeAll() {
     std::vector<T*> found;
+    std::unordered_map<const std::type_info*, bool> isT;
     for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects())
-        for (T* component : root->GetComponentsInChildren<T>(true)) found.push_back(component);
+        save_manager_detail::CollectInChildren(*root, isT, found);
     return found;
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/log.h"
@@ -16,6 +17,23 @@
 #include "progress/save/save_scene_fixture.h"
 
 namespace keld::test {
+
+// Fields named as the probe's, on another type, and on a type derived from
+// that one: a save and a load look fields up by type, and must not take one
+// type's field for another's.
+class SaveTwin : public Behaviour {
+public:
+    int number = 0;
+    std::string label = "twin";
+};
+KELD_REGISTER(SaveTwin, Behaviour).Field("number", &SaveTwin::number).Field("label", &SaveTwin::label);
+
+class SaveTwinChild : public SaveTwin {
+public:
+    bool flag = false;
+};
+KELD_REGISTER(SaveTwinChild, SaveTwin).Field("flag", &SaveTwinChild::flag);
+
 namespace {
 
 // Counts load announcements while it lives.
@@ -197,6 +215,56 @@ TEST_F(SceneLoadApplyTest, EachTypeTextFollowsItsRule) {
             EXPECT_TRUE(LogContains(c.logged));
         }
     }
+}
+
+TEST_F(SceneLoadRoundTripTest, FieldsOfOneNameOnSeveralTypesEachComeBackToTheirOwn) {
+    const auto entry = [](const char* field, const char* type, const char* script) {
+        return KeldSaveObject(field, type, "", script);
+    };
+    BuildLevel({.extra = [&] {
+        GameObject* both = GameObject::Create("Both");
+        both->AddComponent<SaveTwin>();
+        both->AddComponent<SaveProbe>();
+        both->AddComponent<KeldSavedItem>()->objectsToSave = {
+            entry("number", "System.Int32", "SaveTwin"), entry("number", "System.Int32", "SaveProbe"),
+            entry("label", "System.String", "SaveProbe"), entry("label", "System.String", "SaveTwin")};
+        GameObject* child = GameObject::Create("Child");
+        child->AddComponent<SaveTwinChild>();
+        // Its own field, a field of its base, and the base named as the script.
+        child->AddComponent<KeldSavedItem>()->objectsToSave = {entry("flag", "System.Boolean", "SaveTwinChild"),
+                                                               entry("number", "System.Int32", "SaveTwinChild"),
+                                                               entry("label", "System.String", "SaveTwin")};
+    }});
+    const auto parts = [] {
+        GameObject* both = GameObject::Find("Both");
+        GameObject* child = GameObject::Find("Child");
+        return std::tuple{both->GetComponent<SaveTwin>(), both->GetComponent<SaveProbe>(),
+                          child->GetComponent<SaveTwinChild>()};
+    };
+    {
+        auto [twin, bothProbe, child] = parts();
+        twin->number = 1;
+        twin->label = "twin's";
+        bothProbe->number = 2;
+        bothProbe->label = "probe's";
+        probe->number = 3;
+        child->flag = true;
+        child->number = 4;
+        child->label = "child's";
+    }
+    manager->Save();
+    SaveFile::DropCache();
+    Reload();
+    auto [twin, bothProbe, child] = parts();
+    EXPECT_EQ(twin->number, 1);
+    EXPECT_EQ(twin->label, "twin's");
+    EXPECT_EQ(bothProbe->number, 2);
+    EXPECT_EQ(bothProbe->label, "probe's");
+    EXPECT_EQ(probe->number, 3);
+    EXPECT_TRUE(child->flag);
+    EXPECT_EQ(child->number, 4);
+    EXPECT_EQ(child->label, "child's");
+    EXPECT_FALSE(LogContains("not restored"));
 }
 
 // ---- the bag ----

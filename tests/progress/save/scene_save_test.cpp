@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "progress/save/save_scene_fixture.h"
+#include "support/sync_log.h"
 
 namespace keld::test {
 
@@ -163,6 +164,26 @@ TEST_F(SceneSaveValuesTest, ObjectsWhoseTagsCollideAreReported) {
     EXPECT_FALSE(LogContains("of \"Vase"));
 }
 
+TEST_F(SceneSaveValuesTest, TagsThatMeetAreReportedInTheOrderOfTheNames) {
+    const auto entries = [](int n) { return std::vector<KeldSaveObject>(static_cast<std::size_t>(n), ProbeEntries()[1]); };
+    BuildLevel({.extra = [&] {
+        // Made in another order than the names sort in.
+        for (const char* name : {"Lever", "Lever1", "Box", "Box12", "Box1", "Cup", "Cup3"})
+            GameObject::Create(name)->AddComponent<KeldSavedItem>()->objectsToSave = entries(130);
+    }});
+    ClearLog();
+    manager->Save();
+    std::vector<std::string> meetings;
+    for (const auto& line : LogLines())
+        if (line.text.find("have the same tags") != std::string::npos) meetings.push_back(line.text);
+    ASSERT_EQ(meetings.size(), 5u);
+    const char* expected[] = {"\"Box1\" and entry 10 of \"Box\"", "\"Box12\" and entry 20 of \"Box1\"",
+                              "\"Box12\" and entry 120 of \"Box\"", "\"Cup3\" and entry 30 of \"Cup\"",
+                              "\"Lever1\" and entry 10 of \"Lever\""};
+    for (std::size_t i = 0; i < meetings.size(); ++i)
+        EXPECT_NE(meetings[i].find(expected[i]), std::string::npos) << meetings[i];
+}
+
 // ---- when it saves ----
 
 using SceneSavePointsTest = SaveSceneTest;
@@ -220,6 +241,22 @@ TEST_F(SceneSavePointsTest, SaveFromADisableStepDuringUnloadStillSeesTheWholeSce
     ASSERT_EQ(items->size(), 4u);
     EXPECT_TRUE((*items)[2].hasItem);
     EXPECT_TRUE(reader.KeyExists("QuestBookhasQuests"));
+}
+
+TEST_F(SceneSavePointsTest, ASaveToDiskSyncsTheFileAndItsFolderOnceAQuickSaveNothing) {
+    BuildLevel();
+    manager->Save();  // the file exists from here on
+    for (int save = 1; save <= 2; ++save) {
+        SyncLog log;
+        probe->number = save;
+        manager->Save();
+        EXPECT_EQ(log.files(), 1u);
+        EXPECT_EQ(log.folders(), 1u);
+    }
+    SyncLog log;
+    EXPECT_TRUE(manager->Save(false));
+    EXPECT_TRUE(log.syncs().empty());
+    EXPECT_EQ(SaveFile::Load<std::string>("Chest1variableValue", FileName()), "2");
 }
 
 // ---- a save that fails ----
