@@ -97,15 +97,35 @@ void Engine::Register(Behaviour* b) {
     behaviours_.push_back(b);
     const TypeInfo* t = TypeRegistry::Get().Of(b);
     const unsigned steps = t ? t->frameSteps : kAllFrameSteps;
-    if (steps & kFixedStepBit) fixedSteppers_.push_back(b->slot_);
-    if (steps & kFrameStepBit) frameSteppers_.push_back(b->slot_);
-    if (steps & kAfterFrameStepBit) afterFrameSteppers_.push_back(b->slot_);
+    constexpr unsigned kBits[kStepKinds] = {kFixedStepBit, kFrameStepBit, kAfterFrameStepBit};
+    for (std::size_t k = 0; k < kStepKinds; ++k) {
+        if (!(steps & kBits[k])) continue;
+        StepList& list = stepLists_[k];
+        b->stepEntry_[k] = static_cast<std::uint32_t>(list.owners.size());
+        list.owners.push_back(b);
+        list.receivers.push_back(nullptr);  // until it is enabled and started
+    }
+}
+
+void Engine::UpdateStepEntries(Behaviour* b) {
+    Behaviour* entry = b->live_ && b->started_ ? b : nullptr;
+    for (std::size_t k = 0; k < kStepKinds; ++k)
+        if (b->stepEntry_[k] != Behaviour::kNoStepEntry) stepLists_[k].receivers[b->stepEntry_[k]] = entry;
+}
+
+// Calls the step on each receiver in list order. Entries made during the walk
+// (behaviours added by a step) wait for the next one; an entry switched on or
+// off during it counts from the moment the walk reaches it.
+template <class Call>
+void Engine::RunStep(StepKind kind, const char* what, Call call) {
+    const std::vector<Behaviour*>& receivers = stepLists_[kind].receivers;
+    for (std::size_t i = 0, n = receivers.size(); i < n; ++i)
+        if (Behaviour* b = receivers[i]) Guarded(what, b, [&call, b] { call(b); });
 }
 
 void Engine::UnregisterAll(const std::vector<Behaviour*>& list) {
     if (list.empty()) return;
-    for (Behaviour* b : list)
-        if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+    for (Behaviour* b : list) ForgetStepEntries(b);
     behavioursGone_ = true;
     if (pendingStarts_.empty()) return;
     const std::unordered_set<const Behaviour*> set(list.begin(), list.end());
@@ -114,11 +134,19 @@ void Engine::UnregisterAll(const std::vector<Behaviour*>& list) {
 }
 
 void Engine::Unregister(Behaviour* b) {
-    if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
-        behaviours_[b->slot_] = nullptr;
-        behavioursGone_ = true;
-    }
+    ForgetStepEntries(b);
+    behavioursGone_ = true;
     std::replace(pendingStarts_.begin(), pendingStarts_.end(), b, static_cast<Behaviour*>(nullptr));
+}
+
+void Engine::ForgetStepEntries(Behaviour* b) {
+    if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+    for (std::size_t k = 0; k < kStepKinds; ++k) {
+        const std::uint32_t at = b->stepEntry_[k];
+        if (at == Behaviour::kNoStepEntry || stepLists_[k].owners[at] != b) continue;
+        stepLists_[k].owners[at] = stepLists_[k].receivers[at] = nullptr;
+        b->stepEntry_[k] = Behaviour::kNoStepEntry;
+    }
 }
 
 void Engine::ActivateBehaviour(Behaviour* b) {
@@ -133,6 +161,7 @@ void Engine::ActivateBehaviour(Behaviour* b) {
     }
     if (b->enabled_ && !b->live_ && go->activeInHierarchy()) {
         b->live_ = true;
+        UpdateStepEntries(b);
         // Queued before its enable step runs: starts go in the order of
         // enabling, and a destroy inside the step takes the entry out again.
         if (!b->started_) pendingStarts_.push_back(b);
@@ -143,6 +172,7 @@ void Engine::ActivateBehaviour(Behaviour* b) {
 void Engine::DeactivateBehaviour(Behaviour* b) {
     if (!b->live_) return;
     b->live_ = false;
+    UpdateStepEntries(b);
     Guarded("Disable", b, [&] { b->OnDisable(); });
 }
 
@@ -207,6 +237,7 @@ void Engine::RunPendingStarts() {
         Behaviour* b = pendingStarts_[i];
         if (!b || !b->live_ || b->started_) continue;
         b->started_ = true;
+        UpdateStepEntries(b);
         Guarded("Start", b, [&] { b->Start(); });
     }
     pendingStarts_.clear();
@@ -253,10 +284,7 @@ void Engine::Step(float dt) {
 
     RunPendingStarts();
     phase_ = FramePhase::Update;
-    for (std::size_t i = 0, n = frameSteppers_.size(); i < n; ++i) {
-        Behaviour* b = behaviours_[frameSteppers_[i]];
-        if (b && b->live_ && b->started_) Guarded("Frame step", b, [b] { b->Update(); });
-    }
+    RunStep(kFrameStep, "Frame step", [](Behaviour* b) { b->Update(); });
 
     phase_ = FramePhase::Sequences;
     const std::uint64_t frame = frame_;
@@ -285,10 +313,7 @@ void Engine::Step(float dt) {
 
     RunPendingStarts();
     phase_ = FramePhase::LateUpdate;
-    for (std::size_t i = 0, n = afterFrameSteppers_.size(); i < n; ++i) {
-        Behaviour* b = behaviours_[afterFrameSteppers_[i]];
-        if (b && b->live_ && b->started_) Guarded("After-frame step", b, [b] { b->LateUpdate(); });
-    }
+    RunStep(kAfterFrameStep, "After-frame step", [](Behaviour* b) { b->LateUpdate(); });
 
     RunPendingStarts();
     phase_ = FramePhase::EndOfFrame;
@@ -332,10 +357,7 @@ void Engine::Run(float seconds, int fps) {
 }
 
 void Engine::RunFixedStep() {
-    for (std::size_t i = 0, n = fixedSteppers_.size(); i < n; ++i) {
-        Behaviour* b = behaviours_[fixedSteppers_[i]];
-        if (b && b->live_ && b->started_) Guarded("Fixed step", b, [b] { b->FixedUpdate(); });
-    }
+    RunStep(kFixedStep, "Fixed step", [](Behaviour* b) { b->FixedUpdate(); });
     const std::uint64_t fixed = fixedCount_;
     ResumeDue(Take(fixedStep_),
               [fixed](const CoroutineState& c) { return c.wait.kind == WaitKind::FixedStep && fixed > c.waitFixed; });
@@ -487,7 +509,7 @@ void Engine::File(Waiting w) {
         case WaitKind::SecondsRealtime: {
             auto& timers = w.c->wait.kind == WaitKind::Seconds ? gameTimers_ : realTimers_;
             timers.push_back(std::move(w));
-            std::push_heap(timers.begin(), timers.end(), LaterTimer);
+            std::push_heap(timers.begin(), timers.end(), LaterTimer{});
             break;
         }
         default: break;  // waits on another sequence: that one's end resumes it
@@ -517,7 +539,8 @@ void Engine::Finish(const std::shared_ptr<CoroutineState>& c) {
 }
 
 std::vector<Engine::Waiting> Engine::Take(std::vector<Waiting>& list) {
-    std::vector<Waiting> taken;
+    std::vector<Waiting> taken = std::move(spare_);
+    spare_.clear();
     taken.swap(list);
     return taken;
 }
@@ -525,7 +548,7 @@ std::vector<Engine::Waiting> Engine::Take(std::vector<Waiting>& list) {
 // Moves the timers due by `now` to `out`.
 void Engine::TakeDue(std::vector<Waiting>& timers, double now, std::vector<Waiting>& out) {
     while (!timers.empty() && now + kTimeEpsilon >= timers.front().at) {
-        std::pop_heap(timers.begin(), timers.end(), LaterTimer);
+        std::pop_heap(timers.begin(), timers.end(), LaterTimer{});
         if (!timers.back().stale()) out.push_back(std::move(timers.back()));
         timers.pop_back();
     }
@@ -550,6 +573,8 @@ void Engine::ResumeDue(std::vector<Waiting> candidates, Due due) {
     }
     for (Waiting& w : candidates)
         if (!w.stale()) File(std::move(w));
+    candidates.clear();
+    if (candidates.capacity() > spare_.capacity()) spare_ = std::move(candidates);
 }
 
 void Engine::StopCoroutine(const Coroutine& h) {
@@ -944,21 +969,25 @@ void Engine::MakePersistent(GameObject* go) {
 void Engine::Compact() {
     if (behavioursGone_) {
         behavioursGone_ = false;
-        constexpr std::size_t kGone = static_cast<std::size_t>(-1);
-        std::vector<std::size_t> moved(behaviours_.size(), kGone);
         std::size_t w = 0;
         for (std::size_t r = 0; r < behaviours_.size(); ++r) {
             if (!behaviours_[r]) continue;
-            moved[r] = w;
             behaviours_[r]->slot_ = w;
             behaviours_[w++] = behaviours_[r];
         }
         behaviours_.resize(w);
-        for (auto* list : {&fixedSteppers_, &frameSteppers_, &afterFrameSteppers_}) {
+        for (std::size_t k = 0; k < kStepKinds; ++k) {
+            StepList& list = stepLists_[k];
             std::size_t o = 0;
-            for (std::size_t slot : *list)
-                if (moved[slot] != kGone) (*list)[o++] = moved[slot];
-            list->resize(o);
+            for (std::size_t r = 0; r < list.owners.size(); ++r) {
+                Behaviour* b = list.owners[r];
+                if (!b) continue;
+                b->stepEntry_[k] = static_cast<std::uint32_t>(o);
+                list.owners[o] = b;
+                list.receivers[o++] = list.receivers[r];
+            }
+            list.owners.resize(o);
+            list.receivers.resize(o);
         }
     }
     if (!needsCompact_) return;
@@ -970,7 +999,7 @@ void Engine::Compact() {
         coroutinesEnded_ = 0;
         for (auto* list : {&nextFrame_, &endOfFrame_, &fixedStep_, &polled_, &gameTimers_, &realTimers_})
             std::erase_if(*list, [](const Waiting& w) { return w.stale(); });
-        for (auto* timers : {&gameTimers_, &realTimers_}) std::make_heap(timers->begin(), timers->end(), LaterTimer);
+        for (auto* timers : {&gameTimers_, &realTimers_}) std::make_heap(timers->begin(), timers->end(), LaterTimer{});
     }
     delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const auto& d) { return d.cancelled; }),
                    delayed_.end());

@@ -175,6 +175,16 @@ public:
     std::vector<Behaviour*> AllBehaviours() const;
 
 private:
+    // One list per frame step of the behaviours whose type replaces it, in the
+    // order they were added. An entry holds its behaviour while that one is
+    // enabled on an active object and started, and null otherwise, so a step
+    // walks its list without looking into the behaviours it skips. `owners`
+    // tells whose entry it is until the behaviour is gone.
+    struct StepList {
+        std::vector<Behaviour*> receivers;
+        std::vector<Behaviour*> owners;
+    };
+    enum StepKind : std::size_t { kFixedStep, kFrameStep, kAfterFrameStep, kStepKinds };
     struct DelayedCall {
         Ref<Behaviour> owner;
         std::string method;
@@ -190,6 +200,10 @@ private:
     };
 
     void RunPendingStarts();
+    // Brings the behaviour's entries in the step lists in line with whether
+    // it is now enabled, active and started.
+    void UpdateStepEntries(Behaviour* b);
+    template <class Call> void RunStep(StepKind kind, const char* what, Call call);
     void ActivateBehaviour(Behaviour* b);
     void DeactivateBehaviour(Behaviour* b);
     void ActivateTree(GameObject* go);
@@ -202,17 +216,20 @@ private:
         bool stale() const { return c->done || c->armed != armed; }
     };
     // Orders the timer heaps: the earliest due on top.
-    static bool LaterTimer(const Waiting& a, const Waiting& b) { return a.at > b.at; }
+    struct LaterTimer {
+        bool operator()(const Waiting& a, const Waiting& b) const { return a.at > b.at; }
+    };
     static bool MayRun(const CoroutineState& c);
     void Resume(const std::shared_ptr<CoroutineState>& c);
     void ArmWait(const std::shared_ptr<CoroutineState>& c);
     void File(Waiting w);
     void Finish(const std::shared_ptr<CoroutineState>& c);
-    static std::vector<Waiting> Take(std::vector<Waiting>& list);
+    std::vector<Waiting> Take(std::vector<Waiting>& list);
     static void TakeDue(std::vector<Waiting>& timers, double now, std::vector<Waiting>& out);
     template <class Due> void ResumeDue(std::vector<Waiting> candidates, Due due);
     void StopCoroutinesOf(const std::vector<Behaviour*>& owners);
     void Unregister(Behaviour* b);
+    void ForgetStepEntries(Behaviour* b);  // it is gone: off every list
     void UnregisterAll(const std::vector<Behaviour*>& list);
     void RunFixedStep();
     void RunDelayedCalls();
@@ -240,9 +257,7 @@ private:
     std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
 
     std::vector<Behaviour*> behaviours_;  // by slot; null once gone, until compacted
-    // Slots of the behaviours whose type replaces each frame step, in the order
-    // they were added: a frame touches only the behaviours that have the step.
-    std::vector<std::size_t> fixedSteppers_, frameSteppers_, afterFrameSteppers_;
+    StepList stepLists_[kStepKinds];
     bool behavioursGone_ = false;
     std::vector<Behaviour*> pendingStarts_;
     std::vector<std::shared_ptr<CoroutineState>> coroutines_;  // start order; ended ones until compacted
@@ -253,6 +268,9 @@ private:
     // asked every frame.
     std::vector<Waiting> nextFrame_, endOfFrame_, fixedStep_, polled_;
     std::vector<Waiting> gameTimers_, realTimers_;
+    // An emptied queue kept for its storage: taking a queue leaves this in
+    // its place, so a frame's queues allocate nothing once they have grown.
+    std::vector<Waiting> spare_;
     std::vector<DelayedCall> delayed_;
     std::vector<PendingDestroy> destroys_;
     bool needsCompact_ = false;

@@ -198,6 +198,8 @@ private:
     bool live_ = false;  // enable step ran and no disable step since
     bool tearingDown_ = false;  // its last disable and destroy steps are running
     std::size_t slot_ = 0;
+    static constexpr std::uint32_t kNoStepEntry = 0xffffffffu;
+    std::uint32_t stepEntry_[3] = {kNoStepEntry, kNoStepEntry, kNoStepEntry};  // its places in the engine's step lists
     std::vector<std::shared_ptr<CoroutineState>> sequences_;  // its running sequences, in start order
 };
 

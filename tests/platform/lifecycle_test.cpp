@@ -615,6 +615,55 @@ TEST_F(EngineFrame, RunsItsPhasesInOrder) {
     EXPECT_EQ(engine->frameCount(), 2u);
 }
 
+// The frame steps go through the behaviours in the order they were added,
+// whatever the steps do to them on the way: one switched on after the walk's
+// place is stepped in that walk, one switched off is not, one switched on
+// behind it waits for the next step and then has its old place, one destroyed
+// is never reached, and one enabled or added for the first time starts before
+// the after-frame step.
+TEST_F(EngineFrame, StepsReachBehavioursSwitchedDuringTheWalkInTheirPlace) {
+    engine->BeginScene("S");
+    std::vector<LcProbe*> p;
+    for (int i = 0; i < 8; ++i) p.push_back(MakeProbe("P" + std::to_string(i), "p" + std::to_string(i)));
+    p[5]->SetEnabled(false);  // wakes, never starts
+    engine->EndScene();
+    Frame();
+    p[0]->SetEnabled(false);  // started, then off
+    p[4]->SetEnabled(false);
+    Frame();
+    Take();
+
+    p[3]->hookAt = "update";
+    p[3]->hook = [&p] {
+        p[0]->SetEnabled(true);
+        p[1]->SetEnabled(false);
+        p[2]->SetEnabled(false);
+        p[2]->SetEnabled(true);
+        p[3]->SetEnabled(false);
+        p[3]->SetEnabled(true);
+        p[4]->SetEnabled(true);
+        p[5]->SetEnabled(true);
+        DestroyImmediate(p[6]->gameObject());
+        p[7]->SetEnabled(false);
+        GameObject* go = GameObject::Create("N");
+        go->SetActive(false);  // so that the label is set before it wakes
+        go->AddComponent<LcProbe>()->label = "n";
+        go->SetActive(true);
+    };
+    Frame();
+    EXPECT_EQ(Take(), (Steps{"p1.fixed",   "p2.fixed",   "p3.fixed",   "p6.fixed",   "p7.fixed",   "p1.update",
+                             "p2.update",  "p3.update",  "p0.enable",  "p1.disable", "p2.disable", "p2.enable",
+                             "p3.disable", "p3.enable",  "p4.enable",  "p5.enable",  "p6.disable", "p6.destroy",
+                             "p7.disable", "n.awake",    "n.enable",   "p4.update",  "p5.start",   "n.start",
+                             "p0.late",    "p2.late",    "p3.late",    "p4.late",    "p5.late",    "n.late"}));
+
+    Frame();
+    Steps expected;
+    for (const char* step : {"fixed", "update", "late"})
+        for (const char* label : {"p0", "p2", "p3", "p4", "p5", "n"}) expected.push_back(std::string(label) + "." + step);
+    EXPECT_EQ(Take(), expected) << "each in the order it was added, the destroyed one gone";
+}
+
 TEST_F(EngineFrame, ClockRunsFixedStepsOnScaledTime) {
     struct Case {
         float dt, scale;
