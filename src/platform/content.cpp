@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <thread>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
@@ -106,11 +107,21 @@ JsonFileRead ReadJsonFile(const std::filesystem::path& file) {
     return read;
 }
 
-// A scene file read into a document, or why it could not be.
+// A scene file read into documents, or why it could not be: the whole file,
+// or for a large file in the usual form, lists of its root objects in order.
 struct SceneFileRead {
-    std::optional<JsonTree> tree;
+    std::vector<JsonTree> trees;
+    bool rootLists = false;
     std::string error;
 };
+
+// A file from this size on is read in parts side by side.
+constexpr std::size_t kReadInPartsFrom = std::size_t{1} << 20;
+
+std::size_t PartsFor(std::size_t size) {
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    return std::min({threads, std::size_t{8}, size / (kReadInPartsFrom / 2)});
+}
 
 SceneFileRead ReadSceneFile(const std::filesystem::path& file) {
     SceneFileRead read;
@@ -123,13 +134,18 @@ SceneFileRead ReadSceneFile(const std::filesystem::path& file) {
         read.error = file.string() + ": is too large to read (2 GB or more)";
         return read;
     }
+    if (raw.text->size() >= kReadInPartsFrom) {
+        read.trees = JsonTree::ParseListInPieces(*raw.text, "objects", PartsFor(raw.text->size()));
+        read.rootLists = !read.trees.empty();
+        if (read.rootLists) return read;
+    }
     std::string problem;
     try {
-        read.tree = JsonTree::Parse(std::move(*raw.text), problem);
+        if (auto tree = JsonTree::Parse(std::move(*raw.text), problem)) read.trees.push_back(std::move(*tree));
     } catch (const Json::exception& e) {
         problem = e.what();
     }
-    if (!read.tree) read.error = file.string() + ": malformed JSON: " + problem;
+    if (read.trees.empty()) read.error = file.string() + ": malformed JSON: " + problem;
     return read;
 }
 
@@ -182,16 +198,67 @@ using Value = JsonTree::Value;
 // What a build has learnt of a component type: found by name once, and its
 // fields by name as they come (in the same order, object after object).
 struct TypeEntry {
-    const TypeInfo* info = nullptr;
-    std::vector<std::pair<std::string_view, const FieldInfo*>> fields;
+    // A field, and a value kept for it: the values of a field mostly have
+    // one form, so each is written over the one before it in place.
+    struct Slot {
+        std::string_view key;
+        const FieldInfo* field;
+        Json value;
 
-    const FieldInfo* Field(std::string_view key, std::size_t at) {
-        if (at < fields.size() && fields[at].first == key) return fields[at].second;
-        for (const auto& [name, field] : fields)
-            if (name == key) return field;
+        const Json& Holding(const Value& v) {
+            if (!Overwrite(value, v)) value = v.ToJson();
+            return value;
+        }
+    };
+    const TypeInfo* info = nullptr;
+    std::vector<Slot> fields;
+
+    Slot* Field(std::string_view key, std::size_t at) {
+        if (at < fields.size() && fields[at].key == key) return &fields[at];
+        for (Slot& slot : fields)
+            if (slot.key == key) return &slot;
         const FieldInfo* f = info->FindField(key);
-        if (f) fields.emplace_back(key, f);
-        return f;
+        if (!f) return nullptr;
+        fields.push_back(Slot{key, f, Json()});
+        return &fields.back();
+    }
+
+private:
+    // Writes a scalar, or a list of scalars of the same length, into `j`
+    // without allocating; false when `j` has another form.
+    static bool Overwrite(Json& j, const Value& v) {
+        using Kind = JsonTree::Kind;
+        switch (v.kind()) {
+            case Kind::Bool:
+                if (!j.is_boolean()) return false;
+                j.get_ref<Json::boolean_t&>() = v.Bool();
+                return true;
+            case Kind::Integer:
+                if (!j.is_number_integer() || j.is_number_unsigned()) return false;
+                j.get_ref<Json::number_integer_t&>() = v.Integer();
+                return true;
+            case Kind::Unsigned:
+                if (!j.is_number_unsigned()) return false;
+                j.get_ref<Json::number_unsigned_t&>() = v.Unsigned();
+                return true;
+            case Kind::Float:
+                if (!j.is_number_float()) return false;
+                j.get_ref<Json::number_float_t&>() = v.Number();
+                return true;
+            case Kind::String:
+                if (!j.is_string()) return false;
+                j.get_ref<Json::string_t&>().assign(v.String());
+                return true;
+            case Kind::List: {
+                if (!j.is_array() || j.size() != v.size()) return false;
+                for (std::size_t i = 0; i < v.size(); ++i) {
+                    const Value item = v.Item(i);
+                    if (item.IsList() || item.IsObject() || !Overwrite(j[i], item)) return false;
+                }
+                return true;
+            }
+            default: return false;
+        }
     }
 };
 
@@ -408,15 +475,10 @@ bool BuildObject(const Value& j, Transform* parent, std::size_t index, int depth
     return true;
 }
 
-bool BuildSceneFrom(const Value& scene, const std::string& label, std::string& error) {
-    const auto objects = scene.IsObject() ? scene.Find("objects") : std::nullopt;
-    if (!objects || !objects->IsList()) {
-        error = label + ": a scene is an object with an \"objects\" list";
-        return false;
-    }
+bool BuildRoots(const std::vector<Value>& roots, const std::string& label, std::string& error) {
     SceneBuild build;
-    for (std::size_t i = 0; i < objects->size(); ++i)
-        if (!BuildObject(objects->Item(i), nullptr, i, 1, build, error)) {
+    for (std::size_t i = 0; i < roots.size(); ++i)
+        if (!BuildObject(roots[i], nullptr, i, 1, build, error)) {
             error = label + ": " + error;
             return false;
         }
@@ -426,19 +488,35 @@ bool BuildSceneFrom(const Value& scene, const std::string& label, std::string& e
         void* self = p.type->info->self(p.component);
         for (std::size_t k = 0; k < p.fields.size(); ++k) {
             const std::string_view key = p.fields.Key(k);
-            const FieldInfo* f = p.type->Field(key, k);
+            TypeEntry::Slot* f = p.type->Field(key, k);
             if (!f) {
                 error = label + ": " + p.where() + ": unknown field '" + std::string(key) + "'";
                 return false;
             }
             std::string err;
-            if (!f->fromJson(self, p.fields.Member(k).ToJson(), ctx, err)) {
+            if (!f->field->fromJson(self, f->Holding(p.fields.Member(k)), ctx, err)) {
                 error = label + ": " + p.where() + ": field '" + std::string(key) + "': " + err;
                 return false;
             }
         }
     }
     return true;
+}
+
+std::vector<Value> ItemsOf(const Value& list) {
+    std::vector<Value> items;
+    items.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) items.push_back(list.Item(i));
+    return items;
+}
+
+bool BuildSceneFrom(const Value& scene, const std::string& label, std::string& error) {
+    const auto objects = scene.IsObject() ? scene.Find("objects") : std::nullopt;
+    if (!objects || !objects->IsList()) {
+        error = label + ": a scene is an object with an \"objects\" list";
+        return false;
+    }
+    return BuildRoots(ItemsOf(*objects), label, error);
 }
 
 }  // namespace
@@ -492,11 +570,17 @@ bool Content::BuildScene(const std::string& name, std::string& error) {
         return false;
     }
     SceneFileRead read = ReadSceneFile(*found.file);
-    if (!read.tree) {
+    if (read.trees.empty()) {
         error = std::move(read.error);
         return false;
     }
-    return BuildSceneFrom(read.tree->root(), found.file->string(), error);
+    if (!read.rootLists) return BuildSceneFrom(read.trees.front().root(), found.file->string(), error);
+    std::vector<Value> roots;
+    for (const JsonTree& part : read.trees) {
+        const std::vector<Value> items = ItemsOf(part.root());
+        roots.insert(roots.end(), items.begin(), items.end());
+    }
+    return BuildRoots(roots, found.file->string(), error);
 }
 
 bool Content::BuildSceneFromJson(const Json& scene, const std::string& label, std::string& error) {

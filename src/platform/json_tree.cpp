@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace keld {
 
@@ -287,7 +289,7 @@ private:
     // The bytes of one UTF-8 sequence from `p_` checked as nlohmann checks them.
     bool Utf8() {
         const auto b = [this](std::ptrdiff_t i) {
-            return p_ + i < end_ ? static_cast<unsigned char>(p_[i]) : static_cast<unsigned char>(0);
+            return i < end_ - p_ ? static_cast<unsigned char>(p_[i]) : static_cast<unsigned char>(0);
         };
         const unsigned char c = b(0);
         int n = 0;
@@ -431,22 +433,36 @@ private:
     Builder& out_;
 };
 
-std::optional<JsonTree> JsonTree::Parse(std::string text, std::string& error) {
+bool JsonTree::ReadQuick() {
+    nodes_.clear();
+    items_.clear();
+    members_.clear();
+    decoded_.clear();
+    // Strings are found by 31-bit offsets.
+    if (source_.size() >= (std::size_t{1} << 31)) return false;
+    // Room for a dense document; address space only until it is used.
+    nodes_.reserve(source_.size() / 8 + 16);
+    members_.reserve(source_.size() / 8 + 16);
+    items_.reserve(source_.size() / 16 + 16);
+    Builder builder(*this);
+    return QuickReader(*this, builder).Read();
+}
+
+std::optional<JsonTree> JsonTree::ParseQuick(std::string text) {
     JsonTree tree;
     tree.source_ = std::move(text);
-    // Strings are found by 31-bit offsets.
-    if (tree.source_.size() >= (std::size_t{1} << 31)) {
+    if (!tree.ReadQuick()) return std::nullopt;
+    return tree;
+}
+
+std::optional<JsonTree> JsonTree::Parse(std::string text, std::string& error) {
+    if (text.size() >= (std::size_t{1} << 31)) {
         error = "the text is too large to read (2 GB or more)";
         return std::nullopt;
     }
-    {
-        // Room for a dense document; address space only until it is used.
-        tree.nodes_.reserve(tree.source_.size() / 8 + 16);
-        tree.members_.reserve(tree.source_.size() / 8 + 16);
-        tree.items_.reserve(tree.source_.size() / 16 + 16);
-        Builder builder(tree);
-        if (QuickReader(tree, builder).Read()) return tree;
-    }
+    JsonTree tree;
+    tree.source_ = std::move(text);
+    if (tree.ReadQuick()) return tree;
     tree.nodes_.clear();
     tree.items_.clear();
     tree.members_.clear();
@@ -459,6 +475,90 @@ std::optional<JsonTree> JsonTree::Parse(std::string text, std::string& error) {
         return std::nullopt;
     }
     return tree;
+}
+
+namespace {
+bool Space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+}  // namespace
+
+std::vector<JsonTree> JsonTree::ParseListInPieces(const std::string& text, std::string_view key, std::size_t pieces) {
+    if (pieces < 2 || text.size() >= (std::size_t{1} << 31)) return {};
+    const char* s = text.data();
+    std::size_t b = 0;
+    std::size_t e = text.size();
+    if (e >= 3 && std::memcmp(s, "\xEF\xBB\xBF", 3) == 0) b = 3;
+    const auto open = [&](char c) {
+        while (b < e && Space(s[b])) ++b;
+        return b < e && s[b++] == c;
+    };
+    const auto close = [&](char c) {
+        while (e > b && Space(s[e - 1])) --e;
+        return e > b && s[--e] == c;
+    };
+    if (!open('{') || !open('"') || e - b < key.size() + 1 || std::string_view(s + b, key.size()) != key ||
+        s[b + key.size()] != '"')
+        return {};
+    b += key.size() + 1;
+    if (!open(':') || !open('[') || !close('}') || !close(']')) return {};
+
+    // Cut at commas between items, about evenly. A cut anywhere else (the
+    // text is not what it seems) leaves a part that the reader refuses.
+    const std::size_t step = (e - b) / pieces + 1;
+    std::vector<std::size_t> cuts;
+    int depth = 0;
+    for (std::size_t i = b, next = b + step; i < e && cuts.size() + 1 < pieces; ++i) {
+        const char c = s[i];
+        if (c == '"') {
+            for (++i; i < e && s[i] != '"'; ++i)
+                if (s[i] == '\\') ++i;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == ',' && depth == 0 && i >= next) {
+            cuts.push_back(i);
+            next = i + step;
+        }
+    }
+    if (cuts.empty()) return {};
+
+    // Each part read as a list of its items; the parts only ever touch their own slot.
+    const std::size_t n = cuts.size() + 1;
+    std::vector<std::optional<JsonTree>> parts(n);
+    const auto read = [&](std::size_t k) {
+        const std::size_t from = k == 0 ? b : cuts[k - 1] + 1;
+        const std::size_t to = k + 1 == n ? e : cuts[k];
+        try {
+            std::string piece;
+            piece.reserve(to - from + 2);
+            piece += '[';
+            piece.append(s + from, to - from);
+            piece += ']';
+            parts[k] = ParseQuick(std::move(piece));
+        } catch (...) {
+            parts[k].reset();
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(n - 1);
+    std::size_t started = 1;
+    try {
+        for (; started < n; ++started) workers.emplace_back(read, started);
+    } catch (const std::system_error&) {
+        // No more threads: what has none is read here.
+    }
+    read(0);
+    for (std::size_t k = started; k < n; ++k) read(k);
+    for (std::thread& w : workers) w.join();
+
+    std::vector<JsonTree> out;
+    out.reserve(n);
+    for (auto& part : parts) {
+        // Two commas in a row would make an empty part.
+        if (!part || part->root().size() == 0) return {};
+        out.push_back(std::move(*part));
+    }
+    return out;
 }
 
 namespace {

@@ -92,6 +92,12 @@ public:
 
     // Reads `text` (which the tree keeps); on bad text, nlohmann's message in `error`.
     static std::optional<JsonTree> Parse(std::string text, std::string& error);
+    // A document of the one form {"<key>": [ ... ]} read in up to `pieces`
+    // parts side by side, each a list of some of the items, in order; the
+    // items are exactly those Parse would find. Empty when the text has
+    // another form or any part is refused: then Parse reads it whole (and
+    // reports what is wrong with it).
+    static std::vector<JsonTree> ParseListInPieces(const std::string& text, std::string_view key, std::size_t pieces);
     // The same document as a value already parsed.
     static JsonTree FromJson(const nlohmann::json& json);
 
@@ -102,6 +108,9 @@ public:
 
 private:
     JsonTree() = default;
+    // The quick reader alone: empty when it refuses the text.
+    static std::optional<JsonTree> ParseQuick(std::string text);
+    bool ReadQuick();
     class Builder;
     class QuickReader;
     class SaxReader;

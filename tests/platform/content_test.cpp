@@ -521,6 +521,77 @@ TEST_F(ContentScene, MalformedSceneFileIsReportedInTheParsersOwnWords) {
     }
 }
 
+// A scene large enough to be read in parts: roots whose names and fields
+// hold braces, brackets, commas and escaped quotes, each with children that
+// refer across the scene.
+std::string LargeScene(const std::string& lastRoot) {
+    std::string text = "{\n  \"objects\": [\n";
+    for (int i = 0; i < 4000; ++i) {
+        const std::string n = std::to_string(i);
+        text += R"(    { "name": "R)" + n + R"(,{\"}]", "layer": )" + std::to_string(i % 32) +
+                R"(, "position": [)" + n + R"(, 0.5, -1], "components": [ { "type": "CtEverything", "fields": { "label": "[)" + n +
+                R"(]\"{,}", "count": )" + n + R"(, "words": ["}", "]"], "target": "R0,{\"}]/Kid" } } ], "children": [ { "name": "Kid", "components": [ { "type": "CtOther", "fields": { "id": )" +
+                n + R"( } } ] } ] },)" + "\n";
+    }
+    return text + lastRoot + "\n  ]\n}\n";
+}
+
+TEST_F(ContentScene, LargeSceneFileBuildsAndFailsAsWhenReadWhole) {
+    const std::string good = LargeScene(R"({ "name": "Last", "components": [ { "type": "CtWaker" } ] })");
+    ASSERT_GT(good.size(), std::size_t{1} << 20) << "large enough to be read in parts";
+    Write("scenes/Large.json", good);
+    ASSERT_TRUE(engine->LoadScene("Large")) << (LogLines().empty() ? "" : LogLines().back().text);
+    const std::vector<std::string> fromFile = Described(engine->activeScene());
+    ASSERT_EQ(fromFile.size(), 8001u);
+    EXPECT_EQ(fromFile[3].substr(0, fromFile[3].find('|')), "R1,{\"}]/Kid");
+    EXPECT_EQ(fromFile.back().substr(0, 5), "Last|");
+    EXPECT_EQ(CtWaker::steps, (std::vector<std::string>{"Last.awake", "Last.enable"}));
+    CtWaker::steps.clear();
+    engine->BeginScene("FromValue");
+    std::string error;
+    ASSERT_TRUE(Content::BuildSceneFromJson(Json::parse(good), "inline", error)) << error;
+    engine->EndScene();
+    EXPECT_EQ(Described(engine->activeScene()), fromFile);
+
+    // The first fault is the one a whole reading meets first: malformed text
+    // in the last part, before a bad field in the first.
+    const std::string file = (root / "scenes" / "Bad.json").string();
+    std::string badFirst = LargeScene(R"({ "name": "Last", "layer": 99 })");
+    badFirst.replace(badFirst.find("\"count\": 0"), 10, "\"count\": \"zero\"");
+    const struct {
+        const char* name;
+        std::string text;
+    } faults[] = {
+        {"BadFieldFirstBadLayerLast", badFirst},
+        {"MalformedLast", [&] {
+             std::string t = badFirst;
+             return t.replace(t.rfind("99"), 2, "09");
+         }()},
+        {"UnclosedStringInTheMiddle", [&] {
+             std::string t = good;
+             return t.erase(t.find(R"(R2000,{\"}]")") + 11, 1);
+         }()},
+    };
+    for (const auto& f : faults) {
+        std::string expected;
+        try {
+            const Json scene = Json::parse(f.text);
+            engine->BeginScene("Serial");
+            std::string serialError;
+            EXPECT_FALSE(Content::BuildSceneFromJson(scene, file, serialError)) << f.name;
+            engine->EndScene();
+            expected = serialError;
+        } catch (const Json::exception& e) {
+            expected = file + ": malformed JSON: " + e.what();
+        }
+        Write("scenes/Bad.json", f.text);
+        ClearLog();
+        EXPECT_FALSE(engine->LoadScene("Bad")) << f.name;
+        ASSERT_EQ(LogLines().size(), 1u) << f.name;
+        EXPECT_EQ(LogLines()[0].text, "Scene 'Bad' couldn't be loaded: " + expected) << f.name;
+    }
+}
+
 TEST_F(ContentScene, MissingOrUnsafeSceneNamesAreRefused) {
     const struct {
         const char* name;

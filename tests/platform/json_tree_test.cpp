@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/json_tree.h"
 
@@ -121,6 +122,74 @@ const TextCase kTexts[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Json, JsonTreeText, ::testing::ValuesIn(kTexts),
                          [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+// The items of the one list, read whole.
+std::vector<Json> ItemsReadWhole(const std::string& text) {
+    std::string error;
+    const auto tree = JsonTree::Parse(text, error);
+    EXPECT_TRUE(tree) << error;
+    std::vector<Json> items;
+    if (!tree) return items;
+    const auto list = tree->root().Find("objects");
+    for (std::size_t i = 0; list && i < list->size(); ++i) items.push_back(list->Item(i).ToJson());
+    return items;
+}
+
+std::vector<Json> ItemsReadInPieces(const std::string& text, std::size_t pieces, std::size_t* partsRead) {
+    const std::vector<JsonTree> parts = JsonTree::ParseListInPieces(text, "objects", pieces);
+    *partsRead = parts.size();
+    std::vector<Json> items;
+    for (const JsonTree& part : parts)
+        for (std::size_t i = 0; i < part.root().size(); ++i) items.push_back(part.root().Item(i).ToJson());
+    return items;
+}
+
+TEST(JsonTreePieces, GiveTheItemsOfTheWholeInOrderWhereverTheCutsFall) {
+    // Items whose strings hold what the cutting looks for.
+    std::string items;
+    for (int i = 0; i < 40; ++i) {
+        if (i) items += i % 3 ? "," : " ,\n ";
+        items += R"({"name": "n)" + std::to_string(i) + R"(,{[\"]}\\", "k": [)" + std::to_string(i) +
+                 R"(, {"deep": [[], {}]}], "s": "],\"[", "z": "\u00e9,"})";
+    }
+    const std::string text = "\xEF\xBB\xBF { \"objects\" : [ " + items + " ] } \n";
+    const std::vector<Json> whole = ItemsReadWhole(text);
+    ASSERT_EQ(whole.size(), 40u);
+    for (std::size_t pieces : {2u, 3u, 5u, 8u, 40u, 100u}) {
+        std::size_t parts = 0;
+        const std::vector<Json> pieced = ItemsReadInPieces(text, pieces, &parts);
+        EXPECT_GE(parts, 2u) << pieces;
+        EXPECT_LE(parts, pieces);
+        ASSERT_EQ(pieced.size(), whole.size()) << pieces;
+        for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_TRUE(Same(pieced[i], whole[i])) << pieces << " item " << i;
+    }
+}
+
+TEST(JsonTreePieces, AreRefusedForAnyOtherFormOrAnyFaultSoTheWholeIsRead) {
+    const std::string items = R"({"a": 1}, {"b": "x,y"}, {"c": [1, 2]}, {"d": {}})";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"AnotherKeyFirst", R"({"name": "x", "objects": [)" + items + "]}"},
+        {"AnotherKeyAfter", R"({"objects": [)" + items + R"(], "objects": []})"},
+        {"EscapedKey", R"({"obj\u0065cts": [)" + items + "]}"},
+        {"NotAList", R"({"objects": {"a": [)" + items + "]}}"},
+        {"TextAfter", R"({"objects": [)" + items + "]} x"},
+        {"EmptyList", R"({"objects": [ ]})"},
+        {"OneItem", R"({"objects": [{"a": [1, 2, 3, 4, 5, 6, 7, 8, 9]}]})"},
+        {"TwoCommas", R"({"objects": [{"a": 1}, {"b": 2},, {"c": 3}, {"d": 4}]})"},
+        {"TrailingComma", R"({"objects": [)" + items + ",]}"},
+        {"FaultInTheLastPart", R"({"objects": [)" + items + R"(, {"e": tru}]})"},
+        {"UnclosedStringSwallowingTheCuts", R"({"objects": [{"a": "1}, {"b": 2}, {"c": 3}, {"d": 4}]})"},
+        {"BracketsOutOfStep", R"({"objects": [{"a": [1}, {"b": 2]}, {"c": 3}, {"d": 4}]})"},
+    };
+    for (const auto& c : cases) {
+        std::size_t parts = 0;
+        const std::vector<Json> pieced = ItemsReadInPieces(c.text, 4, &parts);
+        EXPECT_EQ(parts, 0u) << c.name;
+    }
+}
 
 TEST(JsonTree, ObjectsAreReadByKeyInKeyOrder) {
     std::string error;
