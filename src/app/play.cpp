@@ -647,12 +647,19 @@ std::string PromptCommand(const std::string& line) {
     return Lower(line.substr(first, last - first + 1));
 }
 
-// The whole file, or false with the system's reason (a folder gives "Is a directory").
-bool ReadText(const fs::path& path, std::string& text, int& errorNumber) {
+// A file's text whole, or the system's error number when it cannot be read
+// (a folder gives "Is a directory").
+struct TextRead {
+    std::optional<std::string> text;
+    int errorNumber = 0;
+};
+
+TextRead ReadText(const fs::path& path) {
+    TextRead read;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        errorNumber = errno;
-        return false;
+        read.errorNumber = errno;
+        return read;
     }
     std::string data;
     char buffer[65536];
@@ -660,16 +667,16 @@ bool ReadText(const fs::path& path, std::string& text, int& errorNumber) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            errorNumber = errno;
+            read.errorNumber = errno;
             ::close(fd);
-            return false;
+            return read;
         }
         if (n == 0) break;
         data.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    text = std::move(data);
-    return true;
+    read.text = std::move(data);
+    return read;
 }
 
 }  // namespace
@@ -774,18 +781,17 @@ int Play(const PlayOptions& options, std::istream& in, std::ostream& out, std::o
         }
         const fs::path path = own ? WalkthroughPath(options.scene) : fs::path(options.script);
         label = OneLine(path.string());
-        std::string text;
-        int errorNumber = 0;
-        if (!ReadText(path, text, errorNumber)) {
-            if (own && errorNumber == ENOENT) {
+        const TextRead read = ReadText(path);
+        if (!read.text) {
+            if (own && read.errorNumber == ENOENT) {
                 err << "keld play: scene '" << options.scene << "' has no walkthrough (" << label
                     << "); give one with --script FILE, or play with --interactive\n";
                 return cli::kExitContent;
             }
-            err << "keld play: cannot read the script '" << label << "': " << std::strerror(errorNumber) << '\n';
+            err << "keld play: cannot read the script '" << label << "': " << std::strerror(read.errorNumber) << '\n';
             return cli::kExitUsage;
         }
-        PlayScriptResult script = ParsePlayScript(text);
+        PlayScriptResult script = ParsePlayScript(*read.text);
         if (!script.ok) {
             err << label << ":" << script.errorLine << ": " << OneLine(script.error) << '\n';
             return cli::kExitUsage;
