@@ -126,7 +126,7 @@ void Animator::Update() {
     Advance(Time::deltaTime() * std::max(0.0f, speed));
     // The inverse-kinematics pass of the behaviours beside the animator.
     for (Behaviour* b : gameObject()->GetComponents<Behaviour>())
-        if (auto* receiver = dynamic_cast<AnimatorIKReceiver*>(b); receiver && b->isActiveAndEnabled())
+        if (auto* receiver = ComponentAs<AnimatorIKReceiver>(b); receiver && b->isActiveAndEnabled())
             Guard("Inverse-kinematics pass", b, [&] { receiver->OnAnimatorIK(0); });
 }
 

@@ -378,7 +378,7 @@ std::vector<Ref<Behaviour>> Receivers(const Collider* c, unsigned bit) {
 
 template <class F>
 void Deliver(const char* step, unsigned bit, const Ref<Collider>& self, const Ref<Collider>& other, F&& call) {
-    if (!self || !other) return;
+    if (!self || !other || !(self->receiverCallbacks() & bit)) return;
     for (const Ref<Behaviour>& r : Receivers(self.get(), bit)) {
         if (!r || !other) continue;
         try {
@@ -418,6 +418,23 @@ bool Bounds::Intersects(const Bounds& o) const {
     return a0.x <= b1.x && b0.x <= a1.x && a0.y <= b1.y && b0.y <= a1.y && a0.z <= b1.z && b0.z <= a1.z;
 }
 
+namespace {
+// The axis-aligned box around a shape.
+Bounds BoundsOf(const ColliderShape& s) {
+    Bounds b;
+    if (s.kind == ColliderShape::Kind::Box) {
+        b.center = s.center;
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) b.extents[j] += std::fabs(s.axis[i][j]) * s.half[i];
+    } else {
+        const Vector3 lo = glm::min(s.a, s.b) - Vector3(s.radius), hi = glm::max(s.a, s.b) + Vector3(s.radius);
+        b.center = (lo + hi) * 0.5f;
+        b.extents = (hi - lo) * 0.5f;
+    }
+    return b;
+}
+}  // namespace
+
 // ---------------------------------------------------------------- colliders
 
 Collider::Collider() {
@@ -444,20 +461,21 @@ Rigidbody* Collider::attachedRigidbody() const {
     return rb;
 }
 
-Bounds Collider::bounds() const {
-    const ColliderShape s = WorldShape();
-    Bounds b;
-    if (s.kind == ColliderShape::Kind::Box) {
-        b.center = s.center;
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i) b.extents[j] += std::fabs(s.axis[i][j]) * s.half[i];
-    } else {
-        const Vector3 lo = glm::min(s.a, s.b) - Vector3(s.radius), hi = glm::max(s.a, s.b) + Vector3(s.radius);
-        b.center = (lo + hi) * 0.5f;
-        b.extents = (hi - lo) * 0.5f;
+unsigned Collider::receiverCallbacks() const {
+    const std::uint64_t version = GameObject::StructureVersion();
+    if (receiversVersion_ == version) return receivers_;
+    unsigned bits = 0;
+    if (const GameObject* go = gameObject()) {
+        for (const auto& c : go->components()) bits |= c->physicsCallbacks();
+        if (const Rigidbody* rb = attachedRigidbody(); rb && rb->gameObject() != go)
+            for (const auto& c : rb->gameObject()->components()) bits |= c->physicsCallbacks();
     }
-    return b;
+    receivers_ = bits;
+    receiversVersion_ = version;
+    return bits;
 }
+
+Bounds Collider::bounds() const { return BoundsOf(WorldShape()); }
 
 Vector3 Collider::ClosestPoint(const Vector3& p) const { return ClosestOnShape(WorldShape(), p); }
 
@@ -759,12 +777,14 @@ void PhysicsWorld::FixedStep(float dt) { Step(dt); }
 void PhysicsWorld::Step(float dt) {
     // 1. Bodies.
     std::erase_if(bodies_, [](const Ref<Rigidbody>& r) { return !r; });
-    const std::vector<Ref<Rigidbody>> bodies = bodies_;
-    for (const auto& r : bodies) {
-        Rigidbody* rb = r.get();
+    // The bodies there at the start: one made during the loop waits for the next step.
+    for (std::size_t i = 0, n = bodies_.size(); i < n; ++i) {
+        Rigidbody* rb = bodies_[i].get();
         if (!rb || !rb->gameObject() || !rb->gameObject()->activeInHierarchy()) continue;
-        for (ConstantForce* cf : rb->gameObject()->GetComponents<ConstantForce>()) {
-            if (!cf->isActiveAndEnabled()) continue;
+        const auto& components = rb->gameObject()->components();
+        for (std::size_t k = 0; k < components.size(); ++k) {
+            auto* cf = ComponentAs<ConstantForce>(components[k].get());
+            if (!cf || cf->destroyPending() || !cf->isActiveAndEnabled()) continue;
             rb->AddForce(cf->force);
             rb->AddRelativeForce(cf->relativeForce);
             rb->AddTorque(cf->torque);
@@ -783,7 +803,7 @@ void PhysicsWorld::Step(float dt) {
     std::vector<Entry> entries;
     for (Collider* c : ActiveColliders()) {
         Entry e{c, c->WorldShape(), {}, c->attachedRigidbody()};
-        e.box = c->bounds();
+        e.box = BoundsOf(e.shape);
         e.box.extents += Vector3(kContactOffset);
         entries.push_back(e);
     }
@@ -871,18 +891,28 @@ void PhysicsWorld::Step(float dt) {
     PairList triggersBefore = std::move(triggers_);
     triggers_ = std::move(triggersNow);
     const PairList& now = triggers_;  // only a step changes it
-    for (auto& [key, p] : triggersBefore.items)
-        if (!now.count(key)) {
+    // Both lists are in key order: one walk tells which pairs go on.
+    std::vector<char> wasBefore(now.items.size(), 0), goesOn(triggersBefore.items.size(), 0);
+    for (std::size_t i = 0, j = 0; i < now.items.size() && j < triggersBefore.items.size();) {
+        if (now.items[i].first < triggersBefore.items[j].first) ++i;
+        else if (triggersBefore.items[j].first < now.items[i].first) ++j;
+        else wasBefore[i++] = goesOn[j++] = 1;
+    }
+    for (std::size_t j = 0; j < triggersBefore.items.size(); ++j)
+        if (!goesOn[j]) {
+            const Pair& p = triggersBefore.items[j].second;
             Deliver("Trigger exit", kTriggerExitBit, p.a, p.b, [](Behaviour* b, Collider* o) { b->OnTriggerExit(o); });
             Deliver("Trigger exit", kTriggerExitBit, p.b, p.a, [](Behaviour* b, Collider* o) { b->OnTriggerExit(o); });
         }
-    for (auto& [key, p] : now.items)
-        if (!triggersBefore.count(key)) {
+    for (std::size_t i = 0; i < now.items.size(); ++i)
+        if (!wasBefore[i]) {
+            const Pair& p = now.items[i].second;
             Deliver("Trigger enter", kTriggerEnterBit, p.a, p.b, [](Behaviour* b, Collider* o) { b->OnTriggerEnter(o); });
             Deliver("Trigger enter", kTriggerEnterBit, p.b, p.a, [](Behaviour* b, Collider* o) { b->OnTriggerEnter(o); });
         }
-    for (auto& [key, p] : now.items)
-        if (triggersBefore.count(key)) {
+    for (std::size_t i = 0; i < now.items.size(); ++i)
+        if (wasBefore[i]) {
+            const Pair& p = now.items[i].second;
             Deliver("Trigger stay", kTriggerStayBit, p.a, p.b, [](Behaviour* b, Collider* o) { b->OnTriggerStay(o); });
             Deliver("Trigger stay", kTriggerStayBit, p.b, p.a, [](Behaviour* b, Collider* o) { b->OnTriggerStay(o); });
         }

@@ -133,6 +133,10 @@ public:
     bool isActive() const;
     // The rigid body on this object or the nearest ancestor, or null.
     Rigidbody* attachedRigidbody() const;
+    // The callbacks (PhysicsCallbackBits) that behaviours on this collider's
+    // object or its rigid body's object take, or may have taken: a behaviour
+    // destroyed since can leave its bits until the objects change.
+    unsigned receiverCallbacks() const;
 
     virtual ColliderShape WorldShape() const = 0;
     Bounds bounds() const;
@@ -170,6 +174,9 @@ private:
     mutable Ref<Rigidbody> body_;
     mutable std::uint64_t bodyVersion_ = 0;
     mutable bool bodyFound_ = false;
+    // The last answer of receiverCallbacks, good while the structure version stays.
+    mutable std::uint64_t receiversVersion_ = 0;
+    mutable unsigned receivers_ = 0;
 };
 
 class SphereCollider : public Collider {

@@ -35,7 +35,7 @@ const char* KindName(EventTriggerType kind) {
     return "Pointer event";
 }
 
-template <class H> bool Is(Component* c) { return dynamic_cast<H*>(c) != nullptr; }
+template <class H> bool Is(Component* c) { return ComponentAs<H>(c) != nullptr; }
 
 bool Handles(Component* c, EventTriggerType kind) {
     switch (kind) {
@@ -108,7 +108,7 @@ bool Call(Component* c, BaseEventData& data, EventTriggerType kind) {
 // Behaviours take events only while active and enabled.
 bool ShouldSend(const Component* c) {
     if (!Alive(c)) return false;
-    if (const auto* b = dynamic_cast<const Behaviour*>(c)) return b->isActiveAndEnabled();
+    if (const auto* b = ComponentAs<Behaviour>(c)) return b->isActiveAndEnabled();
     return c->gameObject()->activeInHierarchy();
 }
 

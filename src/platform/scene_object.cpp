@@ -358,9 +358,14 @@ GameObject* GameObject::Create(std::string n, Transform* parent) {
 }
 
 bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = transform_; t; t = t->parent())
-        if (!t->gameObject()->active_) return false;
-    return true;
+    // Only an active flag or a parent can change the answer, and each such
+    // change moves one of the two versions on.
+    if (activeSeen_.activation == activationVersion_ && activeSeen_.structure == structureVersion_)
+        return activeSeen_.answer;
+    bool active = true;
+    for (const Transform* t = transform_; t && active; t = t->parent()) active = t->gameObject()->active_;
+    activeSeen_ = {activationVersion_, structureVersion_, active};
+    return active;
 }
 
 void GameObject::SetActive(bool on) {

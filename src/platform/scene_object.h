@@ -1,9 +1,14 @@
 #pragma once
 // Scene objects, their transforms and the components attached to them.
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/log.h"
@@ -263,7 +268,19 @@ private:
     bool destroyPending_ = false;
     bool tearingDown_ = false;  // being destroyed or unloaded, steps running: its place in the tree is fixed
     std::vector<std::unique_ptr<Component>> components_;
+    // The last answer of activeInHierarchy and the versions it was worked out under.
+    struct ActiveSeen {
+        std::uint64_t activation = 0, structure = 0;
+        bool answer = false;
+    };
+    mutable ActiveSeen activeSeen_;
 };
+
+// `dynamic_cast<T*>(c)`, remembered for each concrete type: every object of
+// one concrete type has its T part (or none) at the same place, so only the
+// first cast of a type searches the type's bases.
+template <class T> T* ComponentAs(Component* c);
+template <class T> const T* ComponentAs(const Component* c) { return ComponentAs<T>(const_cast<Component*>(c)); }
 
 // Finds objects of a type among active objects of the loaded scenes.
 template <class T> T* FindObjectOfType(bool includeInactive = false);
@@ -281,6 +298,42 @@ GameObject* Instantiate(const GameObject* original, const Vector3& position, con
 
 // ---- templates ----
 
+namespace detail {
+// Where the T part of each concrete type seen lies, from its Component part.
+template <class T> struct CastMemo {
+    static constexpr std::ptrdiff_t kNone = std::numeric_limits<std::ptrdiff_t>::min();
+    static inline const std::type_info* lastType = nullptr;
+    static inline std::ptrdiff_t lastOffset = kNone;
+    static inline std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
+};
+}  // namespace detail
+
+template <class T> T* ComponentAs(Component* c) {
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        using Memo = detail::CastMemo<T>;
+        const std::type_info* type = &typeid(*c);
+        if (type != Memo::lastType) {
+            const auto it = Memo::offsets.find(type);
+            std::ptrdiff_t offset = Memo::kNone;
+            if (it != Memo::offsets.end()) {
+                offset = it->second;
+            } else {
+                if (T* t = dynamic_cast<T*>(c))
+                    offset = static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(t) -
+                                                         reinterpret_cast<std::uintptr_t>(c));
+                Memo::offsets.emplace(type, offset);
+            }
+            Memo::lastType = type;
+            Memo::lastOffset = offset;
+        }
+        if (Memo::lastOffset == Memo::kNone) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(c) + static_cast<std::uintptr_t>(Memo::lastOffset));
+    }
+}
+
 template <class T> T* GameObject::AddComponent() {
     return static_cast<T*>(AttachComponent(std::make_unique<T>()));
 }
@@ -288,7 +341,7 @@ template <class T> T* GameObject::AddComponent() {
 template <class T> T* GameObject::GetComponent() const {
     for (const auto& c : components_)
         if (!c->destroyPending_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentAs<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -296,7 +349,7 @@ template <class T> std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
         if (!c->destroyPending_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
     return out;
 }
 

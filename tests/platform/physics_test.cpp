@@ -328,6 +328,42 @@ TEST_F(PhysicsTest, CallbacksReachTypesThatHaveThemThroughABase) {
     EXPECT_EQ(events, (Events{"Probe enter Zone", "Probe exit Zone"}));
 }
 
+// Hears only the stays, as "<own object> stays in <other object>".
+struct StayLog : Behaviour {
+    void OnTriggerStay(Collider* other) override { events.push_back(name + " stays in " + other->gameObject()->name); }
+};
+KELD_REGISTER(StayLog, Behaviour);
+
+// Which behaviours can hear a collider's callbacks is kept between steps:
+// one that turns up later, on the collider's object or on a body it comes
+// under, must hear the next stay.
+TEST_F(PhysicsTest, StaysReachReceiversThatTurnUpLater) {
+    engine->BeginScene("Stays");
+    auto* probe = Sphere("Probe", {0, 0, 0}, 0.5f);
+    Box("Zone", {0, 0, 0}, {2, 2, 2})->isTrigger = true;
+    GameObject* rig = GameObject::Create("Rig");
+    rig->AddComponent<Rigidbody>()->isKinematic = true;
+    engine->EndScene();
+    Frame();
+    Frame();
+    EXPECT_EQ(events, Events{}) << "nobody hears stays yet";
+
+    probe->gameObject()->AddComponent<StayLog>();
+    Frame();
+    EXPECT_EQ(events, Events{"Probe stays in Zone"});
+    events.clear();
+
+    rig->AddComponent<StayLog>();
+    probe->transform()->SetParent(rig->transform());
+    Frame();
+    EXPECT_EQ(events, (Events{"Probe stays in Zone", "Rig stays in Zone"}));
+    events.clear();
+
+    probe->transform()->SetParent(nullptr);
+    Frame();
+    EXPECT_EQ(events, Events{"Probe stays in Zone"}) << "the body it left hears no more";
+}
+
 // A collider keeps its rigid body and its world shape between steps; each
 // change that can alter them must be seen at once.
 TEST_F(PhysicsTest, CachedBodyAndShapeFollowEveryChange) {
