@@ -66,6 +66,8 @@
 namespace keld::app {
 
 std::string watch::Number(float v) {
+    // Whole numbers, the usual case, need no formatting ("-0" reads 0).
+    if (std::fabs(v) < 1e9f && v == std::trunc(v)) return std::to_string(static_cast<long long>(v));
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
     std::string s = buf;
@@ -491,13 +493,28 @@ void SceneryWatch::Find() {
     searched_ = true;
     structureSeen_ = structure;
     activationSeen_ = activation;
-    for (const Rule& rule : rules_)
-        for (Component* c : rule.find()) {
-            // One entry per rule and component: the rule's place keeps them apart.
-            const std::uint64_t key = c->GetInstanceID() * 256 + static_cast<std::uint64_t>(&rule - rules_.data());
-            if (entries_.count(key)) continue;
-            entries_[key] = Entry{Ref<Component>(c), &rule, c->gameObject()->name, {}, {}, false};
+    for (GameObject* go : AllSceneObjects()) {
+        if (!go->activeInHierarchy()) continue;
+        for (const auto& owned : go->components()) {
+            Component* c = owned.get();
+            if (c->destroyPending()) continue;
+            for (const std::size_t rule : RulesOf(c)) {
+                // One entry per rule and component: the rule's place keeps them apart.
+                const std::uint64_t key = c->GetInstanceID() * 256 + static_cast<std::uint64_t>(rule);
+                if (entries_.count(key)) continue;
+                entries_[key] = Entry{Ref<Component>(c), &rules_[rule], go->name, {}, {}, false};
+            }
         }
+    }
+}
+
+const std::vector<std::size_t>& SceneryWatch::RulesOf(const Component* c) {
+    const std::type_info* type = &typeid(*c);
+    if (const auto it = rulesOf_.find(type); it != rulesOf_.end()) return it->second;
+    std::vector<std::size_t>& rules = rulesOf_[type];
+    for (std::size_t i = 0; i < rules_.size(); ++i)
+        if (rules_[i].find(c)) rules.push_back(i);
+    return rules;
 }
 
 void SceneryWatch::Poll(const Sink& sink) {

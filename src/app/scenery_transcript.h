@@ -17,6 +17,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/object.h"
@@ -35,8 +37,10 @@ public:
     void Poll(const Sink& sink);
 
     struct Rule {
-        // Every live component the rule watches (active objects only).
-        std::function<std::vector<Component*>()> find;
+        // Whether the rule watches a component of this kind; the live ones
+        // on active objects are watched.
+        using Kind = bool (*)(const Component*);
+        Kind find = nullptr;
         // The state text of one; "" says nothing.
         std::function<std::string(Component*)> state;
         bool once = false;         // each text only the first time it turns up
@@ -55,8 +59,11 @@ private:
         bool seen = false;
     };
     void Find();
+    // The rules (by place) that watch a component of `c`'s type.
+    const std::vector<std::size_t>& RulesOf(const Component* c);
 
     std::vector<Rule> rules_;
+    std::unordered_map<const std::type_info*, std::vector<std::size_t>> rulesOf_;  // by dynamic type
     std::map<std::uint64_t, Entry> entries_;  // by instance id: in the order made
     double nextSearch_ = 0.0;
     // The object structure and active flags the last search saw: while they
@@ -69,12 +76,8 @@ private:
 namespace watch {
 
 // Every live component of type T on an active object.
-template <class T> std::function<std::vector<Component*>()> All() {
-    return [] {
-        std::vector<Component*> out;
-        for (T* t : FindObjectsOfType<T>()) out.push_back(t);
-        return out;
-    };
+template <class T> SceneryWatch::Rule::Kind All() {
+    return [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
 }
 
 // A state text read from a T.

@@ -237,12 +237,27 @@ void Transcript::PollDeath() {
     dead_ = hub->isDead;
 }
 
+bool Transcript::Unchanged(const BagState& was, const InventoryController& bag) {
+    if (was.entries.size() != bag.inventoryItems.size() || was.open != bag.inventoryOpen ||
+        was.moving != bag.playerMoving)
+        return false;
+    for (std::size_t i = 0; i < was.entries.size(); ++i) {
+        const InventoryItem& item = bag.inventoryItems[i];
+        const BagEntry& e = was.entries[i];
+        if (e.held != item.hasItem || e.count != item.numberOfItems ||
+            e.name != (item.itemSceneObjectName.empty() ? item.itemName : item.itemSceneObjectName))
+            return false;
+    }
+    return was.hand == bag.SelectedItem();
+}
+
 void Transcript::PollBag(bool justLoaded) {
     InventoryController* bag = bag_.get();
     if (!bag) {
         bagState_.reset();
         return;
     }
+    if (bagState_ && Unchanged(*bagState_, *bag)) return;
     BagState now;
     for (const InventoryItem& item : bag->inventoryItems)
         now.entries.push_back({item.itemSceneObjectName.empty() ? item.itemName : item.itemSceneObjectName,
@@ -313,6 +328,11 @@ void Transcript::PollHint() {
         hintState_.reset();
         return;
     }
+    const auto same = [](const std::string& seen, const Ref<Text>& text) { return seen == (text ? text->text : ""); };
+    if (hintState_ && hintState_->shown == (hint->transform()->localScale.x != 0.0f) &&
+        same(hintState_->title, hint->hintTitle) && same(hintState_->description, hint->hintDescription) &&
+        same(hintState_->single, hint->hintSingleMessage))
+        return;
     HintState now;
     now.shown = hint->transform()->localScale.x != 0.0f;
     now.title = TextOf(hint->hintTitle);
@@ -330,12 +350,27 @@ void Transcript::PollHint() {
     hintState_ = std::move(now);
 }
 
+bool Transcript::Unchanged(const QuestsState& was, const QuestManager& manager) {
+    if (was.triggers != manager.calledTriggers.size()) return false;
+    static const std::vector<QuestRequiredObjects> kNone;
+    const auto& list = manager.quests ? manager.quests->questsInfo : kNone;
+    if (was.quests.size() != list.size()) return false;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const QuestState& q = was.quests[i];
+        const bool completed = i < manager.completedQuests.size() && manager.completedQuests[i];
+        if (q.completed != completed || q.open != static_cast<bool>(list[i].questDisplay) || q.name != list[i].questName)
+            return false;
+    }
+    return true;
+}
+
 void Transcript::PollQuests() {
     QuestManager* manager = QuestManager::instance.get();
     if (!manager) {
         questsState_.reset();
         return;
     }
+    if (questsState_ && Unchanged(*questsState_, *manager)) return;
     QuestsState now;
     if (manager->quests) {
         const auto& list = manager->quests->questsInfo;

@@ -53,6 +53,7 @@ class NPC;
 class NumPadController;
 class InventoryController;
 class HintObject;
+class QuestManager;
 
 namespace app {
 
@@ -109,6 +110,9 @@ private:
         std::size_t triggers = 0;  // how many of the recorded triggers were seen
     };
 
+    // Whether the bag or the quests still read as last seen (nothing to say).
+    static bool Unchanged(const BagState& was, const InventoryController& bag);
+    static bool Unchanged(const QuestsState& was, const QuestManager& manager);
     void FindWatched();
     bool PollSceneLoad();
     void PollSaves();

@@ -11,7 +11,7 @@ std::filesystem::path& overrideFolder() {
 }
 }  // namespace
 
-std::filesystem::path DataFolder() {
+std::filesystem::path DataFolderPath() {
     std::filesystem::path folder;
     if (!overrideFolder().empty()) {
         folder = overrideFolder();
@@ -24,6 +24,11 @@ std::filesystem::path DataFolder() {
     } else {
         folder = std::filesystem::current_path() / "keld-data";
     }
+    return folder;
+}
+
+std::filesystem::path DataFolder() {
+    std::filesystem::path folder = DataFolderPath();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     return folder;

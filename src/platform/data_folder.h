@@ -8,6 +8,8 @@
 namespace keld {
 
 std::filesystem::path DataFolder();
+// Where DataFolder is, without making it.
+std::filesystem::path DataFolderPath();
 // Overrides the environment (the runner's --data-dir, tests). Empty clears.
 void SetDataFolder(const std::filesystem::path& folder);
 

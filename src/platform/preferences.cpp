@@ -133,8 +133,10 @@ private:
     fs::path path() const { return folder_ / std::string(PlayerPrefs::kFileName); }
 
     void ensureLoaded() {
-        fs::path folder = DataFolder();
+        // Asked at every read: only a change of folder makes it (and loads).
+        fs::path folder = DataFolderPath();
         if (loaded_ && folder == folder_) return;
+        folder = DataFolder();
         if (loaded_ && dirty_)
             LogWarning("Preferences: the data folder changed before a change could be saved; the change is lost");
         drop();
@@ -222,6 +224,8 @@ private:
             return false;
         }
         std::string error;
+        std::error_code ec;
+        fs::create_directories(folder_, ec);  // it may have been removed since it was loaded
         if (!WriteFileAtomically(path(), text, &error)) {
             LogError("Preferences: not saved (" + error + "); the change is kept until the next save");
             return false;

@@ -201,5 +201,16 @@ TEST_F(TranscriptTest, ComponentsThatTurnUpAfterTheLoadAreFound) {
     EXPECT_EQ(Next(), (Lines{"Slider 'Volume' = 0.5"}));
 }
 
+// Numbers in scenery lines: at most two decimals, no trailing zeros, no
+// negative zero; whole numbers take a shorter way that must read the same.
+TEST(TranscriptNumber, ReadsWithAtMostTwoDecimals) {
+    const std::pair<float, const char*> cases[] = {
+        {0.0f, "0"},      {-0.0f, "0"},           {100.0f, "100"},     {-3.0f, "-3"},
+        {0.5f, "0.5"},    {-1.25f, "-1.25"},      {2.999f, "3"},       {-0.001f, "0"},
+        {0.125f, "0.12"}, {16777216.0f, "16777216"}, {1e9f, "1000000000"}, {-2.5e9f, "-2500000000"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(app::watch::Number(value), text) << value;
+}
+
 }  // namespace
 }  // namespace keld

@@ -120,6 +120,24 @@ TEST_F(Preferences, StoreFollowsTheDataFolder) {
     EXPECT_EQ(PlayerPrefs::GetString("where"), "first");
 }
 
+// Reads do not touch the disk once loaded; a folder removed since the load
+// is made again by the next write, and a new folder is loaded at the next read.
+TEST_F(Preferences, FolderRemovedAfterTheLoadIsMadeAgainByTheNextWrite) {
+    ASSERT_TRUE(PlayerPrefs::SetString("teleport", "true"));
+    const auto inner = folder() / "inner";
+    SetDataFolder(inner);
+    EXPECT_FALSE(PlayerPrefs::HasKey("teleport"));
+    ASSERT_TRUE(PlayerPrefs::SetInt("coins", 3));
+    std::filesystem::remove_all(inner);
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), 3);  // from memory
+    EXPECT_FALSE(std::filesystem::exists(inner)) << "a read makes nothing";
+    ASSERT_TRUE(PlayerPrefs::SetInt("coins", 4));
+    reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), 4);
+    SetDataFolder(folder());
+    EXPECT_EQ(PlayerPrefs::GetString("teleport"), "true");
+}
+
 TEST_F(Preferences, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
     const std::string contents[] = {"{\"teleport\": {\"string\": \"tr", "[1, 2]", "", std::string("\x00\xFF\x7E", 3),
                                     "\"just text\""};
