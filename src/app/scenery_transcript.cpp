@@ -352,11 +352,17 @@ std::vector<SceneryWatch::Rule> MakeRules() {
                  }),
                  false, true, {}});
     r.push_back({All<CameraCullLayerDistance>(), State<CameraCullLayerDistance>([](CameraCullLayerDistance& c) {
-                     std::string layers;
+                     std::string line = "Cull distances of '";
+                     line.append(c.gameObject()->name).append("': ");
+                     const std::size_t start = line.size();
                      for (std::size_t i = 0; i < c.distances.size(); ++i)
                          if (c.distances[i] != 0.0f)
-                             layers += (layers.empty() ? "" : ", ") + std::to_string(i) + " at " + Number(c.distances[i]);
-                     return "Cull distances of " + Q(c) + ": " + (layers.empty() ? "none" : "layers " + layers);
+                             line.append(line.size() == start ? "layers " : ", ")
+                                 .append(std::to_string(i))
+                                 .append(" at ")
+                                 .append(Number(c.distances[i]));
+                     if (line.size() == start) line.append("none");
+                     return line;
                  }),
                  false, true, {}});
     r.push_back({All<LODCollisions>(), State<LODCollisions>([](LODCollisions& g) {

@@ -125,6 +125,11 @@ void Animator::OnDisable() {
 void Animator::Update() {
     Advance(Time::deltaTime() * std::max(0.0f, speed));
     // The inverse-kinematics pass of the behaviours beside the animator.
+    const auto& beside = gameObject()->components();
+    if (std::none_of(beside.begin(), beside.end(), [](const std::unique_ptr<Component>& c) {
+            return !c->destroyPending() && ComponentAs<AnimatorIKReceiver>(c.get()) && ComponentAs<Behaviour>(c.get());
+        }))
+        return;
     for (Behaviour* b : gameObject()->GetComponents<Behaviour>())
         if (auto* receiver = ComponentAs<AnimatorIKReceiver>(b); receiver && b->isActiveAndEnabled())
             Guard("Inverse-kinematics pass", b, [&] { receiver->OnAnimatorIK(0); });

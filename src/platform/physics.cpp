@@ -818,7 +818,11 @@ void PhysicsWorld::Step(float dt) {
         ContactInfo info;  // pushes pair.a out of pair.b
         Rigidbody *rbA, *rbB;
     };
-    PairList triggersNow;
+    struct Overlap {
+        Key key;
+        Collider *a, *b;
+    };
+    std::vector<Overlap> overlaps;  // of trigger pairs
     std::vector<Touch> touches;
     for (std::size_t oi = 0; oi < order.size(); ++oi) {
         const Entry& e1 = entries[order[oi]];
@@ -835,7 +839,7 @@ void PhysicsWorld::Step(float dt) {
             const Key key{A.c->GetInstanceID(), B.c->GetInstanceID()};
             const ContactInfo info = Contact(A.shape, B.shape);
             if (trigger) {
-                if (info.depth >= 0.0f) triggersNow.items.emplace_back(key, Pair{A.c, B.c});
+                if (info.depth >= 0.0f) overlaps.push_back(Overlap{key, A.c, B.c});
             } else {
                 const float keep = contacts_.count(key) ? -kContactOffset : 0.0f;
                 if (info.depth >= keep) touches.push_back(Touch{key, Pair{A.c, B.c}, info, A.rb, B.rb});
@@ -843,8 +847,7 @@ void PhysicsWorld::Step(float dt) {
         }
     }
     std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
-    std::sort(triggersNow.items.begin(), triggersNow.items.end(),
-              [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::sort(overlaps.begin(), overlaps.end(), [](const Overlap& x, const Overlap& y) { return x.key < y.key; });
 
     // 3. Solid contacts: note the new ones, then push moving bodies apart.
     struct Hit {
@@ -888,16 +891,23 @@ void PhysicsWorld::Step(float dt) {
     contacts_ = std::move(contactsNow);
 
     // 4. Callbacks, with every collider re-checked before each one.
+    // Both lists are in key order: one walk tells which pairs go on, and
+    // those keep the handles they have.
     PairList triggersBefore = std::move(triggers_);
-    triggers_ = std::move(triggersNow);
-    const PairList& now = triggers_;  // only a step changes it
-    // Both lists are in key order: one walk tells which pairs go on.
-    std::vector<char> wasBefore(now.items.size(), 0), goesOn(triggersBefore.items.size(), 0);
-    for (std::size_t i = 0, j = 0; i < now.items.size() && j < triggersBefore.items.size();) {
-        if (now.items[i].first < triggersBefore.items[j].first) ++i;
-        else if (triggersBefore.items[j].first < now.items[i].first) ++j;
-        else wasBefore[i++] = goesOn[j++] = 1;
+    triggers_.items.clear();
+    triggers_.items.reserve(overlaps.size());
+    std::vector<char> wasBefore(overlaps.size(), 0), goesOn(triggersBefore.items.size(), 0);
+    for (std::size_t i = 0, j = 0; i < overlaps.size(); ++i) {
+        auto& before = triggersBefore.items;
+        while (j < before.size() && before[j].first < overlaps[i].key) ++j;
+        if (j < before.size() && before[j].first == overlaps[i].key) {
+            wasBefore[i] = goesOn[j] = 1;
+            triggers_.items.emplace_back(overlaps[i].key, std::move(before[j++].second));
+        } else {
+            triggers_.items.emplace_back(overlaps[i].key, Pair{overlaps[i].a, overlaps[i].b});
+        }
     }
+    const PairList& now = triggers_;  // only a step changes it
     for (std::size_t j = 0; j < triggersBefore.items.size(); ++j)
         if (!goesOn[j]) {
             const Pair& p = triggersBefore.items[j].second;

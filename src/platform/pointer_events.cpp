@@ -574,8 +574,8 @@ void PointerInputModule::ClearSelection() {
 EventSystem* EventSystem::current() { return PointerEventSystem::Get().current(); }
 
 BaseInputModule* EventSystem::currentInputModule() const {
-    for (BaseInputModule* m : gameObject()->GetComponents<BaseInputModule>())
-        if (m->isActiveAndEnabled()) return m;
+    for (const auto& c : gameObject()->components())
+        if (auto* m = ComponentAs<BaseInputModule>(c.get()); m && !m->destroyPending() && m->isActiveAndEnabled()) return m;
     return nullptr;
 }
 

@@ -178,6 +178,39 @@ TEST_F(AnimatorLifecycle, DisablingForgetsStateAndParametersUnlessKept) {
     EXPECT_EQ(anim->GetCurrentStateName(), "Open");
 }
 
+// Takes the inverse-kinematics pass, as "<label>:ik".
+struct IkProbe : Behaviour, AnimatorIKReceiver {
+    std::string label = "ik";
+    void OnAnimatorIK(int) override { heard.push_back(label + ":ik"); }
+};
+KELD_REGISTER(IkProbe, Behaviour);
+
+// The pass reaches the enabled receivers beside the animator in component
+// order, also one added after the animator's first frames, and none that is
+// switched off or being destroyed.
+TEST_F(AnimatorLifecycle, InverseKinematicsReachesEveryEnabledReceiverBesideIt) {
+    Frames(2);
+    EXPECT_EQ(heard, std::vector<std::string>{});
+    auto* first = chest->AddComponent<IkProbe>();
+    first->label = "first";
+    Frame();
+    EXPECT_EQ(heard, std::vector<std::string>{"first:ik"});
+    heard.clear();
+    auto* second = chest->AddComponent<IkProbe>();
+    second->label = "second";
+    Frame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"first:ik", "second:ik"}));
+    heard.clear();
+    first->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(heard, std::vector<std::string>{"second:ik"});
+    heard.clear();
+    Destroy(second);
+    first->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(heard, std::vector<std::string>{"first:ik"});
+}
+
 TEST_F(AnimatorContent, ControllerWithStateBehavioursFromContent) {
     const Json scene = Json::parse(R"({"objects": [{"name": "Wall", "components": [
         {"type": "Animator", "fields": {"speed": 1.5, "controller": {
