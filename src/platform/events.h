@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,88 +21,132 @@ namespace keld {
 // A listener whose owner has been destroyed is never called.
 //
 // The snapshot is never copied: every subscription carries the stamp of its
-// adding and of its removal, and a raise calls those added before it began
-// and not removed before it began. Removed subscriptions stay in place until
-// no raise is running and they outnumber the living ones, so adding,
-// removing (in any order) and raising each cost the same at any size.
+// removal, a raise calls those that were there when it began (it stops at
+// the count it found) and not removed before it began. Removed subscriptions
+// stay in place until no raise is running and they outnumber the living
+// ones, so adding, removing (in any order) and raising each cost the same at
+// any size.
+//
+// A raise walks one contiguous list of small entries (what it needs to skip
+// or call a listener); what only adding and removing need lives beside it.
 template <class... Args>
 class StaticEvent {
 public:
+    StaticEvent() = default;
+    // A copy has the same subscriptions, each free listener with a copy of its function.
+    StaticEvent(const StaticEvent& o)
+        : entries_(o.entries_), sides_(o.sides_), byKey_(o.byKey_), byId_(o.byId_), retired_(o.retired_),
+          stamp_(o.stamp_), nextId_(o.nextId_) {
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (!entries_[i].token) entries_[i].target = sides_[i].fn.get();
+    }
+    StaticEvent& operator=(const StaticEvent& o) {
+        if (this != &o) *this = StaticEvent(o);
+        return *this;
+    }
+    StaticEvent(StaticEvent&&) noexcept = default;
+    StaticEvent& operator=(StaticEvent&&) noexcept = default;
+
     // Subscribes a member function of a live object; duplicates are allowed.
     template <class C>
     void Add(C* owner, void (C::*method)(Args...)) {
-        Listener& l = Append();
-        l.owner = Ref<Object>(static_cast<Object*>(owner));
-        l.hasOwner = true;
-        l.key = KeyOf(owner, method);
-        l.fn = [owner, method](Args... args) { (owner->*method)(args...); };
-        byKey_[l.key].push_back(listeners_.size() - 1);
+        static_assert(sizeof(method) <= sizeof(MethodBytes));
+        const std::size_t index = Append();
+        Entry& e = entries_[index];
+        Side& side = sides_[index];
+        e.target = owner;
+        e.call = &CallMember<C>;
+        std::memcpy(e.method.data(), &method, sizeof(method));
+        if (owner) side.owner = static_cast<const Object*>(owner)->token();
+        e.token = side.owner ? side.owner.get() : &NoOwner();
+        byKey_[Key{owner, e.method}].push_back(index);
     }
     // Removes one copy (the last added) of that subscription.
     template <class C>
     void Remove(C* owner, void (C::*method)(Args...)) {
-        const auto it = byKey_.find(KeyOf(owner, method));
+        MethodBytes bytes{};
+        std::memcpy(bytes.data(), &method, sizeof(method));
+        const auto it = byKey_.find(Key{owner, bytes});
         if (it == byKey_.end()) return;
         const std::size_t index = it->second.back();
         it->second.pop_back();
         if (it->second.empty()) byKey_.erase(it);
-        Retire(listeners_[index]);
+        Retire(index);
+        Tidy();
     }
     // A free listener (tests, the runner); removed by the returned id.
     int AddListener(std::function<void(Args...)> fn) {
-        Listener& l = Append();
-        l.id = ++nextId_;
-        l.fn = std::move(fn);
-        byId_[l.id] = listeners_.size() - 1;
-        return l.id;
+        const std::size_t index = Append();
+        Entry& e = entries_[index];
+        Side& side = sides_[index];
+        side.id = ++nextId_;
+        side.fn = std::make_unique<std::function<void(Args...)>>(std::move(fn));
+        e.target = side.fn.get();
+        e.call = &CallFree;
+        byId_[side.id] = index;
+        return side.id;
     }
     void RemoveListener(int id) {
         const auto it = byId_.find(id);
         if (it == byId_.end()) return;
         const std::size_t index = it->second;
         byId_.erase(it);
-        Retire(listeners_[index]);
+        Retire(index);
+        Tidy();
     }
 
     void Invoke(Args... args) {
         const std::uint64_t began = ++stamp_;
-        const std::size_t n = listeners_.size();  // those added later are not in this raise
+        const std::size_t n = entries_.size();  // those added later are not in this raise
         ++raising_;
         for (std::size_t i = 0; i < n; ++i) {
-            Listener& l = listeners_[i];  // a deque: adding during the call moves nothing
-            if (l.removed < began) continue;
-            if (l.hasOwner && !l.owner) continue;
-            l.fn(args...);
+            // The owners' handles lie apart in memory, each beside its owner:
+            // ask for the one some listeners ahead while this one runs.
+            if (i + kAhead < n) __builtin_prefetch(entries_[i + kAhead].token);
+            // Read afresh each time: a listener that subscribes may move the list.
+            const Entry& e = entries_[i];
+            if (e.removed < began) continue;
+            if (e.token && !e.token->target) {
+                if (e.removed == kLive) Forget(i);  // its owner is gone
+                continue;
+            }
+            e.call(e.target, e.method, args...);
         }
         --raising_;
-        // Forget listeners whose owners are gone.
-        for (std::size_t i = 0; i < listeners_.size(); ++i) {
-            Listener& l = listeners_[i];
-            if (l.removed == kLive && l.hasOwner && !l.owner) Forget(i);
-        }
+        // Those added during the raise whose owners are already gone.
+        for (std::size_t i = n; i < entries_.size(); ++i)
+            if (entries_[i].removed == kLive && entries_[i].token && !entries_[i].token->target) Forget(i);
         Tidy();
     }
     bool HasListeners() const {
-        for (const auto& l : listeners_)
-            if (l.removed == kLive && (!l.hasOwner || l.owner)) return true;
+        for (const Entry& e : entries_)
+            if (Living(e)) return true;
         return false;
     }
-    std::size_t Count() const { return listeners_.size() - retired_; }
+    // The living subscriptions (not removed, owner not destroyed).
+    std::size_t Count() const {
+        std::size_t n = 0;
+        for (const Entry& e : entries_) n += Living(e) ? 1 : 0;
+        return n;
+    }
     void Clear() {
         byKey_.clear();
         byId_.clear();
         if (raising_ == 0) {
-            listeners_.clear();
+            entries_.clear();
+            sides_.clear();
             retired_ = 0;
             return;
         }
-        for (auto& l : listeners_)
-            if (l.removed == kLive) Retire(l);
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].removed == kLive) Retire(i);
     }
 
 private:
     static constexpr std::uint64_t kLive = ~std::uint64_t{0};
-    using Key = std::pair<const void*, std::array<unsigned char, 16>>;
+    static constexpr std::size_t kAhead = 32;
+    using MethodBytes = std::array<unsigned char, 16>;
+    using Key = std::pair<const void*, MethodBytes>;
     struct KeyHash {
         std::size_t operator()(const Key& k) const {
             std::size_t h = std::hash<const void*>()(k.first);
@@ -110,65 +154,95 @@ private:
             return h;
         }
     };
-    template <class M>
-    static Key KeyOf(const void* owner, M method) {
-        std::array<unsigned char, 16> bytes{};
-        static_assert(sizeof(M) <= 16);
-        std::memcpy(bytes.data(), &method, sizeof(M));
-        return {owner, bytes};
-    }
-    struct Listener {
-        Ref<Object> owner;
-        bool hasOwner = false;
-        Key key{};
-        int id = 0;
+    using Call = void (*)(void* target, MethodBytes method, Args... args);
+
+    // What a raise reads: 48 bytes.
+    struct Entry {
         std::uint64_t removed = kLive;  // the stamp of the removal
-        std::function<void(Args...)> fn;
+        const ObjectToken* token = nullptr;  // the owner's; null for a free listener
+        void* target = nullptr;  // the owner, or the free listener's function
+        Call call = nullptr;
+        MethodBytes method{};
+    };
+    // What keeps an entry's owner handle and function alive, and its id.
+    struct Side {
+        std::shared_ptr<ObjectToken> owner;
+        std::unique_ptr<std::function<void(Args...)>> fn;
+        int id = 0;
+
+        Side() = default;
+        Side(const Side& o) : owner(o.owner), id(o.id) {
+            if (o.fn) fn = std::make_unique<std::function<void(Args...)>>(*o.fn);
+        }
+        Side(Side&&) noexcept = default;
+        Side& operator=(const Side& o) { return *this = Side(o); }
+        Side& operator=(Side&&) noexcept = default;
     };
 
-    Listener& Append() {
-        ++stamp_;
-        return listeners_.emplace_back();
+    template <class C>
+    static void CallMember(void* target, MethodBytes bytes, Args... args) {
+        void (C::*method)(Args...);
+        std::memcpy(&method, bytes.data(), sizeof(method));
+        (static_cast<C*>(target)->*method)(args...);
     }
-    void Retire(Listener& l) {
-        l.removed = ++stamp_;
+    static void CallFree(void* target, MethodBytes, Args... args) {
+        (*static_cast<std::function<void(Args...)>*>(target))(args...);
+    }
+    // The handle of an owner that was never there (a null owner): never called.
+    static const ObjectToken& NoOwner() {
+        static const ObjectToken none;
+        return none;
+    }
+    static bool Living(const Entry& e) { return e.removed == kLive && (!e.token || e.token->target); }
+
+    std::size_t Append() {
+        ++stamp_;
+        entries_.emplace_back();
+        sides_.emplace_back();
+        return entries_.size() - 1;
+    }
+    void Retire(std::size_t index) {
+        entries_[index].removed = ++stamp_;
         ++retired_;
-        Tidy();
     }
     // Drops the subscription at `index` from the look-ups and retires it.
     void Forget(std::size_t index) {
-        Listener& l = listeners_[index];
-        if (l.id) {
-            byId_.erase(l.id);
-        } else if (auto it = byKey_.find(l.key); it != byKey_.end()) {
+        const Entry& e = entries_[index];
+        if (!e.token) {
+            byId_.erase(sides_[index].id);
+        } else if (auto it = byKey_.find(Key{e.target, e.method}); it != byKey_.end()) {
             auto& list = it->second;
             list.erase(std::find(list.begin(), list.end(), index));
             if (list.empty()) byKey_.erase(it);
         }
-        l.removed = ++stamp_;
-        ++retired_;
+        Retire(index);
     }
     // Drops the retired subscriptions once they are the greater part and no
     // raise is walking the list.
     void Tidy() {
-        if (raising_ != 0 || retired_ * 2 <= listeners_.size()) return;
+        if (raising_ != 0 || retired_ * 2 <= entries_.size()) return;
         std::size_t w = 0;
-        for (std::size_t r = 0; r < listeners_.size(); ++r) {
-            if (listeners_[r].removed != kLive) continue;
-            if (w != r) listeners_[w] = std::move(listeners_[r]);
+        for (std::size_t r = 0; r < entries_.size(); ++r) {
+            if (entries_[r].removed != kLive) continue;
+            if (w != r) {
+                entries_[w] = entries_[r];
+                sides_[w] = std::move(sides_[r]);
+            }
             ++w;
         }
-        listeners_.resize(w);
+        entries_.resize(w);
+        sides_.resize(w);
         retired_ = 0;
         byKey_.clear();
         byId_.clear();
-        for (std::size_t i = 0; i < listeners_.size(); ++i) {
-            if (listeners_[i].id) byId_[listeners_[i].id] = i;
-            else byKey_[listeners_[i].key].push_back(i);
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (!entries_[i].token) byId_[sides_[i].id] = i;
+            else byKey_[Key{entries_[i].target, entries_[i].method}].push_back(i);
         }
     }
 
-    std::deque<Listener> listeners_;
+    std::vector<Entry> entries_;
+    std::vector<Side> sides_;  // one for each entry, at the same index
     std::unordered_map<Key, std::vector<std::size_t>, KeyHash> byKey_;  // living copies, in adding order
     std::unordered_map<int, std::size_t> byId_;
     std::size_t retired_ = 0;

@@ -411,13 +411,19 @@ std::vector<GameObject*> AllSceneObjects() { return Engine::Current().AllObjects
 
 // The first object of the loaded scene, then of the persistent one, in
 // creation order, for which `match` holds; the lists are walked in place.
+// `match` reads the object's `field` (its name or tag) first: objects lie
+// apart in memory, so that field is asked for some objects ahead.
 template <class Match>
-GameObject* GameObject::FirstObject(Match&& match) {
+GameObject* GameObject::FirstObject(std::string GameObject::*field, Match&& match) {
+    constexpr std::size_t kAhead = 16;
     Engine& engine = Engine::Current();
     for (Scene* s : {&engine.activeScene(), &engine.persistentScene()}) {
         s->Sweep();
-        for (const auto& go : s->objects_)
-            if (match(go.get())) return go.get();
+        const auto& objects = s->objects_;
+        for (std::size_t i = 0, n = objects.size(); i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(&(objects[i + kAhead].get()->*field));
+            if (match(objects[i].get())) return objects[i].get();
+        }
     }
     return nullptr;
 }
@@ -427,7 +433,7 @@ GameObject* GameObject::Find(std::string_view path) {
     const auto slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
     GameObject* found = nullptr;
-    FirstObject([&](GameObject* go) {
+    FirstObject(&GameObject::name, [&](GameObject* go) {
         if (go->name != first || go->destroyPending_) return false;
         if (slash != std::string_view::npos) {
             if (go->transform_->parent()) return false;
@@ -442,13 +448,15 @@ GameObject* GameObject::Find(std::string_view path) {
 }
 
 GameObject* GameObject::FindWithTag(std::string_view t) {
-    return FirstObject([t](GameObject* go) { return go->tag == t && go->activeInHierarchy() && !go->destroyPending_; });
+    return FirstObject(&GameObject::tag, [t](GameObject* go) { return TaggedAndActive(go, t); });
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view t) {
     std::vector<GameObject*> out;
-    for (GameObject* go : AllSceneObjects())
-        if (go->tag == t && go->activeInHierarchy() && !go->destroyPending_) out.push_back(go);
+    FirstObject(&GameObject::tag, [&](GameObject* go) {
+        if (TaggedAndActive(go, t)) out.push_back(go);
+        return false;  // every one
+    });
     return out;
 }
 

@@ -258,7 +258,10 @@ private:
     static inline std::uint64_t activationVersion_ = 1;
     friend class Engine;
     friend class Scene;
-    template <class Match> static GameObject* FirstObject(Match&& match);
+    template <class Match> static GameObject* FirstObject(std::string GameObject::*field, Match&& match);
+    static bool TaggedAndActive(const GameObject* go, std::string_view t) {
+        return go->tag == t && go->activeInHierarchy() && !go->destroyPending_;
+    }
     friend class Transform;
     explicit GameObject(std::string name);
 

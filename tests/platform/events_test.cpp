@@ -1,4 +1,5 @@
 // Static events (multicast over a snapshot) and scene events (bound listeners).
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,76 @@ TEST_F(Events, FreeListenersAreCalledInOrderAndRemovedById) {
     raised.RemoveListener(first);
     raised.Invoke(3);
     EXPECT_EQ(seen, (std::vector<int>{2, 20, 30}));
+}
+
+// A listener that subscribes many more during a raise makes the list grow
+// under the raise; the raise still calls exactly those that were there when
+// it began, the removed ones included, and the next raise the new ones after.
+TEST_F(Events, StaticEventSnapshotHoldsWhileTheListGrowsDuringTheRaise) {
+    EvListener *a = listeners[0], *b = listeners[1], *c = listeners[2];
+    std::vector<int> added;
+    raised.Add(a, &EvListener::OnRaised);
+    const int freeId = raised.AddListener([&](int n) { calls.push_back("free:" + std::to_string(n)); });
+    raised.Add(b, &EvListener::OnRaised);
+    raised.Add(c, &EvListener::OnRaised);
+    a->whenCalled = [&] {
+        raised.RemoveListener(freeId);
+        raised.Remove(c, &EvListener::OnRaised);
+        for (int i = 0; i < 1000; ++i)
+            raised.AddListener([&added, i](int) { added.push_back(i); });
+        raised.Add(c, &EvListener::OnOther);
+        raised.Remove(b, &EvListener::OnRaised);  // leaves the snapshot's copy: still called this time
+    };
+    EXPECT_EQ(Raise(1), (Calls{"a:1", "free:1", "b:1", "c:1"}));
+    EXPECT_TRUE(added.empty()) << "added during the raise";
+
+    a->whenCalled = nullptr;
+    EXPECT_EQ(Raise(2), (Calls{"a:2", "c.other:2"}));
+    ASSERT_EQ(added.size(), 1000u);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(added[static_cast<std::size_t>(i)], i) << "in subscription order";
+    EXPECT_EQ(raised.Count(), 1002u);
+}
+
+// Forgetting the listeners of destroyed owners, and reclaiming their slots,
+// leaves the others in order and the duplicates' removal order intact.
+TEST_F(Events, StaticEventForgetsDestroyedOwnersAndKeepsTheRestInOrder) {
+    EvListener *a = listeners[0], *b = listeners[1], *c = listeners[2];
+    raised.Add(a, &EvListener::OnRaised);
+    raised.Add(b, &EvListener::OnRaised);
+    raised.Add(c, &EvListener::OnRaised);
+    raised.Add(a, &EvListener::OnOther);
+    raised.Add(a, &EvListener::OnRaised);
+    EXPECT_EQ(raised.Count(), 5u);
+    DestroyImmediate(b->gameObject());
+    EXPECT_EQ(raised.Count(), 4u) << "a destroyed owner's listener is not counted";
+    EXPECT_TRUE(raised.HasListeners());
+
+    // b is forgotten and c removes itself during the raise; removing a's
+    // later copy afterwards leaves most slots spent, and they are reclaimed.
+    c->whenCalled = [&] { raised.Remove(c, &EvListener::OnRaised); };
+    EXPECT_EQ(Raise(1), (Calls{"a:1", "c:1", "a.other:1", "a:1"}));
+    raised.Remove(a, &EvListener::OnRaised);  // the later copy
+    EXPECT_EQ(Raise(2), (Calls{"a:2", "a.other:2"}));
+    EXPECT_EQ(raised.Count(), 2u);
+}
+
+// A copy of an event (a component's event copied with it) has its own free
+// listeners: it calls them after the original is gone.
+TEST_F(Events, StaticEventCopyKeepsItsOwnListeners) {
+    std::vector<int> seen;
+    auto original = std::make_unique<StaticEvent<int>>();
+    original->Add(listeners[0], &EvListener::OnRaised);
+    original->AddListener([&](int n) { seen.push_back(n); });
+    StaticEvent<int> copy(*original);
+    original.reset();
+    copy.Invoke(4);
+    EXPECT_EQ(calls, (Calls{"a:4"}));
+    EXPECT_EQ(seen, (std::vector<int>{4}));
+    StaticEvent<int> assigned;
+    assigned = copy;
+    copy.Clear();
+    assigned.Invoke(5);
+    EXPECT_EQ(seen, (std::vector<int>{4, 5}));
 }
 
 TEST_F(Events, SceneEventWithoutListenersDoesNothing) {
