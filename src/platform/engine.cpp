@@ -118,9 +118,14 @@ void Engine::UpdateStepEntries(Behaviour* b) {
 // off during it counts from the moment the walk reaches it.
 template <class Call>
 void Engine::RunStep(StepKind kind, const char* what, Call call) {
+    // The behaviours lie all over the heap: asking for the ones a few places
+    // ahead lets their memory arrive while the current one runs.
+    constexpr std::size_t kAhead = 8;
     const std::vector<Behaviour*>& receivers = stepLists_[kind].receivers;
-    for (std::size_t i = 0, n = receivers.size(); i < n; ++i)
+    for (std::size_t i = 0, n = receivers.size(); i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(receivers[i + kAhead]);
         if (Behaviour* b = receivers[i]) Guarded(what, b, [&call, b] { call(b); });
+    }
 }
 
 void Engine::UnregisterAll(const std::vector<Behaviour*>& list) {
