@@ -387,7 +387,8 @@ public:
         found_.assign(blocks.size(), nullptr);
         for (const auto& c : go.components()) {
             if (c->destroyPending()) continue;
-            const auto [at, added] = kinds_.try_emplace(&typeid(*c), 0u);
+            const Component& object = *c;
+            const auto [at, added] = kinds_.try_emplace(&typeid(object), 0u);
             if (added)
                 for (std::size_t i = 0; i < blocks.size(); ++i)
                     if (blocks[i].isComponent(*c)) at->second |= 1u << i;

@@ -80,7 +80,8 @@ void CollectInChildren(const GameObject& go, std::unordered_map<const std::type_
                        std::vector<T*>& found) {
     for (const auto& component : go.components()) {
         if (component->destroyPending()) continue;
-        const auto [at, added] = isT.try_emplace(&typeid(*component), false);
+        const Component& object = *component;
+        const auto [at, added] = isT.try_emplace(&typeid(object), false);
         if (added) at->second = dynamic_cast<T*>(component.get()) != nullptr;
         if (at->second) found.push_back(dynamic_cast<T*>(component.get()));
     }
