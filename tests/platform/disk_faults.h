@@ -189,19 +189,26 @@ inline int KillAtRandomMoments(int runs, unsigned seed, const std::function<void
     }
 
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long> delay(0, took);
     pid_t pid = 0;
-    int killed = 0;
+    int killed = 0, finished = 0;
     // A loaded machine can make the measured run longer than the later ones,
     // so that kills land after the end: go on until a fifth of `runs` landed.
-    for (int run = 0; run < runs || (killed < runs / 5 && run < runs * 10); ++run) {
+    // It can as well make the later runs slower, so that every kill lands
+    // early and the end is never reached: while no run has finished, the
+    // delays stretch, a little each run.
+    for (int run = 0; run < runs || ((killed < runs / 5 || finished == 0) && run < runs * 10); ++run) {
         before();
         if (!start(pid)) return killed;
+        std::uniform_int_distribution<long> delay(0, took);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        if (WIFSIGNALED(status)) ++killed;
+        if (WIFSIGNALED(status))
+            ++killed;
+        else
+            ++finished;
+        if (finished == 0) took += took / 8 + 1;
         after(run);
     }
     return killed;
