@@ -296,14 +296,18 @@ TEST_F(SaveFileRobustness, KilledWriterLeavesOldOrNewFile) {
     std::mt19937 random(7);
     int last = 0;
     int newer = 0;
-    for (int round = 0; round < 40; ++round) {
+    // A loaded machine (or a sanitizer build) can make the first commit come
+    // later than the longest kill: until one has come through, the kills
+    // wait longer each round and the rounds go on.
+    for (int round = 0; round < 40 || (newer == 0 && round < 400); ++round) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
             for (int g = last + 1; g < last + 100000; ++g) writeGeneration(g);
             ::_exit(0);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 8000));
+        const unsigned longest = 8000u * (newer == 0 ? 1u + static_cast<unsigned>(round) / 4u : 1u);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % longest));
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
 
