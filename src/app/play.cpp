@@ -111,24 +111,20 @@ private:
 // walkthrough always starts a new game and never touches a real save.
 class ScratchDataFolder {
 public:
-    // Whether the folder was made and is the data folder now, or why not.
-    struct Made {
-        bool ok = false;
-        std::string error;
-    };
-    [[nodiscard]] Made Make() {
+    // Makes the folder and makes it the data folder, or says why it could not.
+    Outcome Make() {
         static int made = 0;
         path_ = fs::temp_directory_path() / ("keld-play-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
         std::error_code ec;
         fs::remove_all(path_, ec);
         fs::create_directories(path_, ec);
         if (ec) {
-            Made failed{false, "cannot make a data folder at '" + path_.string() + "': " + ec.message()};
+            Outcome failed = Outcome::Failed("cannot make a data folder at '" + path_.string() + "': " + ec.message());
             path_.clear();
             return failed;
         }
         SetDataFolder(path_);
-        return {true, {}};
+        return Outcome::Done();
     }
     ~ScratchDataFolder() {
         if (path_.empty()) return;
@@ -151,8 +147,8 @@ public:
         engine_.reset();
     }
 
-    // Makes the engine and loads the scene; false when the scene cannot be loaded.
-    bool Start(std::string& error) {
+    // Makes the engine and loads the scene, or says why the scene cannot be loaded.
+    Outcome Start() {
         // Each play starts from the files, not from what an earlier play in
         // the same program left in memory.
         Resources::ClearCache();
@@ -169,131 +165,125 @@ public:
         fps_ = options_.session.fps;
         dt_ = 1.0f / static_cast<float>(fps_);
         if (!engine_->LoadScene(options_.scene)) {
-            error = lastError_.empty() ? "scene '" + options_.scene + "' couldn't be loaded" : lastError_;
-            return false;
+            if (!lastError_.empty()) return Outcome::Failed(lastError_);
+            return Outcome::Failed("scene '" + options_.scene + "' couldn't be loaded");
         }
         transcript_.Poll();
-        return true;
+        return Outcome::Done();
     }
 
     bool over() const { return over_; }
     // A line of the runner's own.
     void Say(const std::string& text) { Line(text); }
 
-    // Runs one command; false with `error` when it cannot run now. A command
-    // is echoed once it is known to run: a refused one leaves no line.
-    bool Run(const PlayStep& step, std::string& error) {
-        if (over_) return true;
+    // Runs one command, or says why it cannot run now. A command is echoed
+    // once it is known to run: a refused one leaves no line.
+    Outcome Run(const PlayStep& step) {
+        if (over_) return Outcome::Done();
         HeadsetScript& headset = Headset::Script();
         const std::string echo = "> " + step.text;
         switch (step.verb) {
             case PlayVerb::AimHead:
             case PlayVerb::AimRemote:
-                if (!Aim(step.verb == PlayVerb::AimRemote, step.object, error)) return false;
+                if (Outcome aimed = Aim(step.verb == PlayVerb::AimRemote, step.object); !aimed.ok) return aimed;
                 Line(echo);
                 Frames(1);
-                return true;
+                return Outcome::Done();
             case PlayVerb::Press:
                 Line(echo);
                 headset.Press(step.button);
                 if (step.button == HeadsetButton::PadClick) Input::Script().Press(kPadMouse);
                 FramesOfPress(step.button);
-                return true;
+                return Outcome::Done();
             case PlayVerb::Release:
                 Line(echo);
                 headset.Release(step.button);
                 if (step.button == HeadsetButton::PadClick) Input::Script().Release(kPadMouse);
                 Frames(1);
-                return true;
+                return Outcome::Done();
             case PlayVerb::Click:
                 Line(echo);
                 headset.Click(step.button);
                 if (step.button == HeadsetButton::PadClick) Input::Script().Click(kPadMouse);
                 FramesOfPress(step.button);
-                return true;
+                return Outcome::Done();
             case PlayVerb::Hold:
                 Line(echo);
                 headset.Press(step.button);
                 Frames(std::max<long long>(1, FramesFor(step.seconds)));
                 headset.Release(step.button);
                 Frames(1);
-                return true;
+                return Outcome::Done();
             case PlayVerb::Drag:
-                return Drag(step, echo, error);
+                return Drag(step, echo);
             case PlayVerb::Stick:
                 Line(echo);
                 headset.SetStick(Vector2(step.x, step.y));
                 Frames(1);
-                return true;
+                return Outcome::Done();
             case PlayVerb::Touch:
                 Line(echo);
                 touch_ = Vector2(step.x, step.y);
                 touching_ = true;
                 headset.Touch(touch_);
                 Frames(1);
-                return true;
+                return Outcome::Done();
             case PlayVerb::Lift:
                 Line(echo);
                 touching_ = false;
                 headset.Lift();
                 Frames(1);
-                return true;
+                return Outcome::Done();
             case PlayVerb::Swipe:
                 Line(echo);
                 Swipe(step);
-                return true;
+                return Outcome::Done();
             case PlayVerb::Nod:
             case PlayVerb::Pitch:
                 Line(echo);
                 TurnHead(step);
-                return true;
+                return Outcome::Done();
             case PlayVerb::Wait:
                 Line(echo);
                 Frames(FramesFor(step.seconds));
-                return true;
+                return Outcome::Done();
             case PlayVerb::Fps:
                 Line(echo);
                 fps_ = step.fps;
                 dt_ = 1.0f / static_cast<float>(fps_);
-                return true;
+                return Outcome::Done();
             case PlayVerb::HeadsetOff:
                 Line(echo);
                 headset.RemoveHeadset();
                 Frames(1);
-                return true;
+                return Outcome::Done();
             case PlayVerb::HeadsetOn:
                 Line(echo);
                 headset.PutOnHeadset();
                 Frames(1);
-                return true;
+                return Outcome::Done();
             case PlayVerb::Pause:
-                if (paused_) {
-                    error = "the application is paused already";
-                    return false;
-                }
+                if (paused_) return Outcome::Failed("the application is paused already");
                 Line(echo);
                 paused_ = true;
                 engine_->Pause(true);
                 Line("Application paused");
                 transcript_.Poll();
-                return true;
+                return Outcome::Done();
             case PlayVerb::Resume:
-                if (!paused_) {
-                    error = "the application is not paused";
-                    return false;
-                }
+                if (!paused_) return Outcome::Failed("the application is not paused");
                 Line(echo);
                 paused_ = false;
                 engine_->Pause(false);
                 Line("Application resumed");
                 transcript_.Poll();
-                return true;
+                return Outcome::Done();
             case PlayVerb::Quit:
                 Line(echo);
                 Quit();
-                return true;
+                return Outcome::Done();
         }
-        return true;
+        return Outcome::Done();
     }
 
     // Ends the play (an application quit, unless there was one) and prints the summary.
@@ -452,64 +442,58 @@ private:
         Quaternion rotation = kIdentityRotation;
     };
 
-    bool Aim(bool remote, const std::string& name, std::string& error) {
-        AimPose pose;
-        if (!FindAim(remote, name, pose, error)) return false;
-        Apply(pose);
-        return true;
+    Outcome Aim(bool remote, const std::string& name) {
+        AimFound found = FindAim(remote, name);
+        if (!found.pose) return Outcome::Failed(std::move(found.error));
+        Apply(*found.pose);
+        return Outcome::Done();
     }
 
-    bool FindAim(bool remote, const std::string& name, AimPose& pose, std::string& error) {
+    // The pose that aims at `name`, or why there is none.
+    struct AimFound {
+        std::optional<AimPose> pose;
+        std::string error;
+    };
+    static AimFound Refused(std::string why) { return {std::nullopt, std::move(why)}; }
+
+    AimFound FindAim(bool remote, const std::string& name) {
         GameObject* target = GameObject::Find(name);
-        if (!target) {
-            error = "there is no active object '" + name + "' in scene '" + engine_->activeScene().name() + "'";
-            return false;
-        }
+        if (!target)
+            return Refused("there is no active object '" + name + "' in scene '" + engine_->activeScene().name() + "'");
         PointerRayModule* pointer = FindObjectOfType<PointerRayModule>(true);
-        if (!pointer) {
-            error = "scene '" + engine_->activeScene().name() + "' has no PointerRayModule to aim with";
-            return false;
-        }
+        if (!pointer)
+            return Refused("scene '" + engine_->activeScene().name() + "' has no PointerRayModule to aim with");
         const Vector3 point = AimPoint(target);
         Transform* eye = pointer->rayTransform.get();
+        AimPose pose;
         pose.remote = remote;
 
         if (!remote) {
-            if (!eye) {
-                error = "the pointer has no rayTransform, so the head cannot aim";
-                return false;
-            }
+            if (!eye) return Refused("the pointer has no rayTransform, so the head cannot aim");
             const Vector3 direction = point - eye->position();
-            if (Magnitude(direction) < 1e-5f) {
-                error = "'" + name + "' is where the head is; there is no way to look at it";
-                return false;
-            }
+            if (Magnitude(direction) < 1e-5f)
+                return Refused("'" + name + "' is where the head is; there is no way to look at it");
             Transform* parent = eye->parent();
             const Quaternion world = LookRotation(direction);
             pose.position = eye->localPosition;
             pose.rotation = parent ? Inverse(parent->rotation()) * world : world;
-            return true;
+            return {pose, {}};
         }
 
         Transform* space = pointer->trackingSpace.get();
         if (SceneManager::GetActiveScene().name() == "Tolvanir" && MeteoritePuzzle::Instance &&
             MeteoritePuzzle::Instance->insideCannon && pointer->trackingSpaceCannon)
             space = pointer->trackingSpaceCannon.get();
-        if (!space) {
-            error = "the pointer has no trackingSpace, so a remote cannot aim";
-            return false;
-        }
+        if (!space) return Refused("the pointer has no trackingSpace, so a remote cannot aim");
         // The remote is held where the camera is, in the tracking space.
         const Vector3 from = eye ? eye->position() : space->position();
         const glm::mat4 toLocal = glm::inverse(space->localToWorldMatrix());
         const Vector3 localDirection = Vector3(toLocal * glm::vec4(point - from, 0.0f));
-        if (Magnitude(localDirection) < 1e-5f) {
-            error = "'" + name + "' is where the remote is; there is no way to point at it";
-            return false;
-        }
+        if (Magnitude(localDirection) < 1e-5f)
+            return Refused("'" + name + "' is where the remote is; there is no way to point at it");
         pose.position = Vector3(toLocal * glm::vec4(from, 1.0f));
         pose.rotation = LookRotation(localDirection);
-        return true;
+        return {pose, {}};
     }
 
     void Apply(const AimPose& pose) {
@@ -529,12 +513,13 @@ private:
     // Presses the clicking button where the pointer aims, turns the pointer
     // (the remote once one is connected, else the head) to `name` in even
     // steps a frame, and releases there.
-    bool Drag(const PlayStep& step, const std::string& echo, std::string& error) {
+    Outcome Drag(const PlayStep& step, const std::string& echo) {
         PointerRayModule* pointer = FindObjectOfType<PointerRayModule>(true);
         const bool remote = pointer && pointer->trackingSpace &&
                             HasAny(HeadsetInput::GetConnectedControllers() & HeadsetController::Remotes);
-        AimPose to;
-        if (!FindAim(remote, step.object, to, error)) return false;
+        AimFound found = FindAim(remote, step.object);
+        if (!found.pose) return Outcome::Failed(std::move(found.error));
+        const AimPose to = *found.pose;
         AimPose from = to;
         if (remote) {
             from.position = HeadsetInput::GetLocalControllerPosition(kRemote);
@@ -558,7 +543,7 @@ private:
         }
         headset.Release(button);
         Frames(1);
-        return true;
+        return Outcome::Done();
     }
 
     // Tilts the head along timed pitch samples (a nod: level, down, level),
@@ -764,7 +749,7 @@ int RunPlay(const std::vector<std::string>& args, std::istream& in, std::ostream
     SessionOptionsRead session = ReadSessionOptions(parsed);
     if (!session.options) return usage(session.error);
     options.session = std::move(*session.options);
-    if (SessionApplied applied = ApplySessionOptions(options.session); !applied.ok) return usage(applied.error);
+    if (Outcome applied = ApplySessionOptions(options.session); !applied.ok) return usage(applied.error);
     return Play(options, in, out, err);
 }
 
@@ -802,7 +787,7 @@ int Play(const PlayOptions& options, std::istream& in, std::ostream& out, std::o
     std::optional<ScratchDataFolder> scratch;
     if (options.session.dataDir.empty() && DataFolderFromEnvironment().empty()) {
         scratch.emplace();
-        if (ScratchDataFolder::Made made = scratch->Make(); !made.ok) {
+        if (Outcome made = scratch->Make(); !made.ok) {
             err << "keld play: " << made.error << '\n';
             return cli::kExitContent;
         }
@@ -810,18 +795,17 @@ int Play(const PlayOptions& options, std::istream& in, std::ostream& out, std::o
 
     try {
         PlaySession session(options, out);
-        std::string error;
-        if (!session.Start(error)) {
-            err << "keld play: " << OneLine(error) << '\n';
+        if (Outcome started = session.Start(); !started.ok) {
+            err << "keld play: " << OneLine(started.error) << '\n';
             return cli::kExitContent;
         }
         int exit = cli::kExitOk;
         if (!options.interactive) {
             for (const PlayStep& step : steps) {
                 if (session.over() || Interrupted()) break;
-                if (!session.Run(step, error)) {
+                if (Outcome ran = session.Run(step); !ran.ok) {
                     // The play ends there as the application quitting would, which saves.
-                    err << label << ":" << step.line << ": " << OneLine(error) << '\n';
+                    err << label << ":" << step.line << ": " << OneLine(ran.error) << '\n';
                     exit = cli::kExitUsage;
                     break;
                 }
@@ -848,9 +832,10 @@ int Play(const PlayOptions& options, std::istream& in, std::ostream& out, std::o
                     continue;
                 }
                 PlayLineResult parsed = ParsePlayLine(text, number);
-                if (!parsed.ok) error = std::move(parsed.error);
-                if (!parsed.ok || (parsed.step && !session.Run(*parsed.step, error)))
-                    err << "<stdin>:" << number << ": " << OneLine(error) << '\n';
+                const Outcome ran = !parsed.ok   ? Outcome::Failed(std::move(parsed.error))
+                                    : parsed.step ? session.Run(*parsed.step)
+                                                  : Outcome::Done();
+                if (!ran.ok) err << "<stdin>:" << number << ": " << OneLine(ran.error) << '\n';
             }
         }
         if (const int signal = Interrupted()) {

@@ -78,13 +78,11 @@ std::filesystem::path DataFolderFromEnvironment() {
     return env && *env ? std::filesystem::path(env) : std::filesystem::path();
 }
 
-SessionApplied ApplySessionOptions(const SessionOptions& o) {
-    SessionApplied applied;
+Outcome ApplySessionOptions(const SessionOptions& o) {
     std::error_code ec;
     if (!o.contentDir.empty()) {
         if (!std::filesystem::is_directory(o.contentDir, ec)) {
-            applied.error = "--content: '" + o.contentDir + "' is not a folder";
-            return applied;
+            return Outcome::Failed("--content: '" + o.contentDir + "' is not a folder");
         }
         Content::SetRoot(o.contentDir);
     }
@@ -92,14 +90,12 @@ SessionApplied ApplySessionOptions(const SessionOptions& o) {
     const std::filesystem::path data = !o.dataDir.empty() ? std::filesystem::path(o.dataDir) : DataFolderFromEnvironment();
     if (!data.empty()) {
         if (std::optional<std::string> reason = DataFolderFault(data)) {
-            applied.error = std::string(!o.dataDir.empty() ? "--data-dir" : "$KELD_DATA_DIR") +
-                            ": cannot keep saves in '" + data.string() + "': " + *reason;
-            return applied;
+            return Outcome::Failed(std::string(!o.dataDir.empty() ? "--data-dir" : "$KELD_DATA_DIR") +
+                                   ": cannot keep saves in '" + data.string() + "': " + *reason);
         }
         if (!o.dataDir.empty()) SetDataFolder(o.dataDir);
     }
-    applied.ok = true;
-    return applied;
+    return Outcome::Done();
 }
 
 std::string TimeStamp(double seconds) {
@@ -180,7 +176,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     SessionOptionsRead session = ReadSessionOptions(parsed);
     if (!session.options) return usage(session.error);
     options.session = std::move(*session.options);
-    if (SessionApplied applied = ApplySessionOptions(options.session); !applied.ok) return usage(applied.error);
+    if (Outcome applied = ApplySessionOptions(options.session); !applied.ok) return usage(applied.error);
     return RunScene(options, out, err);
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/cli.h"
 #include "platform/log.h"
+#include "platform/outcome.h"
 
 namespace keld::app {
 
@@ -41,11 +42,7 @@ struct SessionOptionsRead {
 // data folder (--data-dir, else $KELD_DATA_DIR when set) is made when missing
 // and must take a file; not `ok`, with a one-line `error` and the system's
 // reason, when it cannot.
-struct SessionApplied {
-    bool ok = false;
-    std::string error;
-};
-[[nodiscard]] SessionApplied ApplySessionOptions(const SessionOptions& o);
+Outcome ApplySessionOptions(const SessionOptions& o);
 // $KELD_DATA_DIR, or empty when it is not set or empty.
 std::filesystem::path DataFolderFromEnvironment();
 

@@ -510,13 +510,18 @@ std::vector<Value> ItemsOf(const Value& list) {
     return items;
 }
 
-bool BuildSceneFrom(const Value& scene, const std::string& label, std::string& error) {
+// The recursive builders keep one first error for the whole scene.
+Outcome BuildAll(const std::vector<Value>& roots, const std::string& label) {
+    std::string error;
+    if (!BuildRoots(roots, label, error)) return Outcome::Failed(std::move(error));
+    return Outcome::Done();
+}
+
+Outcome BuildSceneFrom(const Value& scene, const std::string& label) {
     const auto objects = scene.IsObject() ? scene.Find("objects") : std::nullopt;
-    if (!objects || !objects->IsList()) {
-        error = label + ": a scene is an object with an \"objects\" list";
-        return false;
-    }
-    return BuildRoots(ItemsOf(*objects), label, error);
+    if (!objects || !objects->IsList())
+        return Outcome::Failed(label + ": a scene is an object with an \"objects\" list");
+    return BuildAll(ItemsOf(*objects), label);
 }
 
 }  // namespace
@@ -553,39 +558,32 @@ SceneFileLookup FindSceneFile(const std::string& name) {
 }  // namespace
 
 void Content::Install(Engine& engine) {
-    engine.SetSceneSource([](const std::string& name, std::string& error) { return BuildScene(name, error); },
-                          [](const std::string& name, std::string& error) {
+    engine.SetSceneSource([](const std::string& name) { return BuildScene(name); },
+                          [](const std::string& name) {
                               SceneFileLookup found = FindSceneFile(name);
-                              if (!found.file) error = std::move(found.error);
-                              return found.file.has_value();
+                              return found.file ? Outcome::Done() : Outcome::Failed(std::move(found.error));
                           });
 }
 
 bool Content::HasScene(const std::string& name) { return FindSceneFile(name).file.has_value(); }
 
-bool Content::BuildScene(const std::string& name, std::string& error) {
+Outcome Content::BuildScene(const std::string& name) {
     SceneFileLookup found = FindSceneFile(name);
-    if (!found.file) {
-        error = std::move(found.error);
-        return false;
-    }
+    if (!found.file) return Outcome::Failed(std::move(found.error));
     SceneFileRead read = ReadSceneFile(*found.file);
-    if (read.trees.empty()) {
-        error = std::move(read.error);
-        return false;
-    }
-    if (!read.rootLists) return BuildSceneFrom(read.trees.front().root(), found.file->string(), error);
+    if (read.trees.empty()) return Outcome::Failed(std::move(read.error));
+    if (!read.rootLists) return BuildSceneFrom(read.trees.front().root(), found.file->string());
     std::vector<Value> roots;
     for (const JsonTree& part : read.trees) {
         const std::vector<Value> items = ItemsOf(part.root());
         roots.insert(roots.end(), items.begin(), items.end());
     }
-    return BuildRoots(roots, found.file->string(), error);
+    return BuildAll(roots, found.file->string());
 }
 
-bool Content::BuildSceneFromJson(const Json& scene, const std::string& label, std::string& error) {
+Outcome Content::BuildSceneFromJson(const Json& scene, const std::string& label) {
     const JsonTree tree = JsonTree::FromJson(scene);
-    return BuildSceneFrom(tree.root(), label, error);
+    return BuildSceneFrom(tree.root(), label);
 }
 
 AssetLoad LoadAssetByName(std::type_index type, std::string_view name) {

@@ -26,9 +26,9 @@ public:
     // Makes the engine load scenes that are not made in code from content files.
     static void Install(Engine& engine);
     // Builds the objects of a scene file into the scene being loaded.
-    static bool BuildScene(const std::string& name, std::string& error);
+    static Outcome BuildScene(const std::string& name);
     // Same, from JSON already read; `label` names the source in errors.
-    static bool BuildSceneFromJson(const Json& scene, const std::string& label, std::string& error);
+    static Outcome BuildSceneFromJson(const Json& scene, const std::string& label);
     // True when content/scenes/<name>.json exists.
     static bool HasScene(const std::string& name);
 };

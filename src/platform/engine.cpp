@@ -820,18 +820,15 @@ void Engine::UnloadScene(Scene& s) {
 
 void Engine::AddScene(const std::string& name, std::function<void()> build) { codeScenes_[name] = std::move(build); }
 
-bool Engine::HasScene(const std::string& name, std::string& error) const {
-    if (codeScenes_.count(name)) return true;
-    if (!sceneSource_) {
-        error = "there is no scene of that name";
-        return false;
-    }
-    return !sceneExists_ || sceneExists_(name, error);
+Outcome Engine::HasScene(const std::string& name) const {
+    if (codeScenes_.count(name)) return Outcome::Done();
+    if (!sceneSource_) return Outcome::Failed("there is no scene of that name");
+    return sceneExists_ ? sceneExists_(name) : Outcome::Done();
 }
 
 bool Engine::LoadScene(const std::string& name) {
-    if (std::string error; !HasScene(name, error)) {
-        LogError("Scene '" + name + "' couldn't be loaded: " + error);
+    if (Outcome found = HasScene(name); !found.ok) {
+        LogError("Scene '" + name + "' couldn't be loaded: " + found.error);
         return false;
     }
     if (phase_ == FramePhase::Idle && !loading_) return DoLoad(name);
@@ -901,17 +898,15 @@ bool Engine::LoadNow(const std::string& name) {
     }
     building_ = std::make_unique<Scene>(name);
     building_->building_ = true;
-    bool ok = true;
-    std::string error;
+    Outcome built = Outcome::Done();
     try {
         if (codeIt != codeScenes_.end()) codeIt->second();
-        else ok = sceneSource_(name, error);
+        else built = sceneSource_(name);
     } catch (const std::exception& e) {
-        ok = false;
-        error = e.what();
+        built = Outcome::Failed(e.what());
     }
-    if (!ok) {
-        LogError("Scene '" + name + "' couldn't be loaded: " + error);
+    if (!built.ok) {
+        LogError("Scene '" + name + "' couldn't be loaded: " + built.error);
         std::vector<GameObject*> roots = building_->GetRootGameObjects();
         for (GameObject* r : roots) DestroyObjectTree(r, false);
         building_.reset();

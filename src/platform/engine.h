@@ -11,6 +11,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/outcome.h"
 #include "platform/random.h"
 #include "platform/scene_object.h"
 
@@ -78,10 +79,10 @@ enum class FramePhase {
     Idle, Fixed, Input, Pointer, Update, Sequences, DelayedCalls, Tweens, LateUpdate, EndOfFrame, Destroy, Load
 };
 
-// Builds a scene's objects by name; returns false with `error` set.
-using SceneSource = std::function<bool(const std::string& name, std::string& error)>;
-// Tells, without building anything, whether a source has a scene; false with `error` set.
-using SceneCheck = std::function<bool(const std::string& name, std::string& error)>;
+// Builds a scene's objects by name, or says why it could not.
+using SceneSource = std::function<Outcome(const std::string& name)>;
+// Tells, without building anything, whether a source has a scene, or why not.
+using SceneCheck = std::function<Outcome(const std::string& name)>;
 
 class Engine {
 public:
@@ -101,7 +102,7 @@ public:
         sceneSource_ = std::move(source);
         sceneExists_ = std::move(exists);
     }
-    bool HasScene(const std::string& name, std::string& error) const;
+    Outcome HasScene(const std::string& name) const;
     // Loads at once (outside a frame), at the end of the current frame, or
     // (asked for while a scene loads) at the end of that load. False, logged,
     // for an unknown name or when another load is already asked for.

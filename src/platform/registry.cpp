@@ -340,13 +340,10 @@ RefTarget ReadRefTarget(const Json& j, LoadContext& ctx, std::string& err) {
     return target;
 }
 
-AssetForm AssetFormOf(const Json& j, std::string& name) {
-    if (j.is_null()) return AssetForm::None;
-    if (j.is_string()) {
-        name = j.get<std::string>();
-        return AssetForm::Name;
-    }
-    return AssetForm::InPlace;
+AssetWritten AssetFormOf(const Json& j) {
+    if (j.is_null()) return {AssetForm::None, {}};
+    if (j.is_string()) return {AssetForm::Name, j.get<std::string>()};
+    return {AssetForm::InPlace, {}};
 }
 
 bool ReadFloats(const Json& j, float* out, int n, std::string& err) {

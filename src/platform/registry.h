@@ -327,16 +327,19 @@ struct AssetLoad {
 [[nodiscard]] AssetLoad LoadAssetByName(std::type_index type, std::string_view name);
 // How an asset value is written: null (none), a name (`name` set) or in place.
 enum class AssetForm { None, Name, InPlace };
-AssetForm AssetFormOf(const Json& j, std::string& name);
+struct AssetWritten {
+    AssetForm form = AssetForm::None;
+    std::string name;
+};
+AssetWritten AssetFormOf(const Json& j);
 
 template <class T> struct Codec<std::shared_ptr<T>> {
     static constexpr const char* text = "Asset";
     static bool Read(std::shared_ptr<T>& v, const Json& j, LoadContext& ctx, std::string& err) {
-        std::string name;
-        const AssetForm form = AssetFormOf(j, name);
-        if (form == AssetForm::None) { v.reset(); return true; }
-        if (form == AssetForm::Name) {
-            AssetLoad load = LoadAssetByName(std::type_index(typeid(T)), name);
+        const AssetWritten written = AssetFormOf(j);
+        if (written.form == AssetForm::None) { v.reset(); return true; }
+        if (written.form == AssetForm::Name) {
+            AssetLoad load = LoadAssetByName(std::type_index(typeid(T)), written.name);
             if (!load.asset) {
                 err = std::move(load.error);
                 return false;

@@ -350,8 +350,8 @@ TEST_F(DemoWorldTest, AListenerPassesTheSceneObjectItNames) {
     engine = std::make_unique<Engine>();
     Content::Install(*engine);
     engine->BeginScene("Listeners");
-    std::string error;
-    ASSERT_TRUE(Content::BuildSceneFromJson(Json::parse(scene), "inline", error)) << error;
+    const Outcome built = Content::BuildSceneFromJson(Json::parse(scene), "inline");
+    ASSERT_TRUE(built.ok) << built.error;
     engine->EndScene();
     engine->Step(0.02f);
     PointerEventData data;
@@ -367,10 +367,10 @@ TEST_F(DemoWorldTest, AListenerPassesTheSceneObjectItNames) {
             {"type": "EventTrigger", "fields": {"triggers": [{"eventID": 2, "callback": [
                 {"target": "Bag", "method": "SetActive", "argument": )" + argument + "}]}]}}]}]}";
         engine->BeginScene("Listeners");
-        error.clear();
-        EXPECT_FALSE(Content::BuildSceneFromJson(Json::parse(bad), "inline", error));
+        const Outcome refused = Content::BuildSceneFromJson(Json::parse(bad), "inline");
+        EXPECT_FALSE(refused.ok);
         engine->EndScene();
-        EXPECT_NE(error.find(fault), std::string::npos) << error;
+        EXPECT_NE(refused.error.find(fault), std::string::npos) << refused.error;
     }
 }
 

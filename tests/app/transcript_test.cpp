@@ -67,8 +67,8 @@ protected:
     }
     void Build(bool keyHeld = false) {
         engine->BeginScene("Cave");
-        std::string error;
-        ASSERT_TRUE(Content::BuildSceneFromJson(Json::parse(CaveScene(keyHeld)), "cave", error)) << error;
+        const Outcome built = Content::BuildSceneFromJson(Json::parse(CaveScene(keyHeld)), "cave");
+        ASSERT_TRUE(built.ok) << built.error;
         engine->EndScene();
         bag = FindObjectOfType<InventoryController>();
         hint = FindObjectOfType<HintObject>();

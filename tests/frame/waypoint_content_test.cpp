@@ -39,8 +39,8 @@ TEST_F(WaypointContentTest, SceneContentSetsTheNetworkByName) {
             {"type": "Checkpoint", "fields": {"col": "Zone", "checkpointWaypoint": "W1",
                                               "colorHalf": [1, 0, 0, 0.5]}}]}]})");
     engine->BeginScene("Tolvanir");
-    std::string error;
-    ASSERT_TRUE(Content::BuildSceneFromJson(scene, "inline", error)) << error;
+    const Outcome built = Content::BuildSceneFromJson(scene, "inline");
+    ASSERT_TRUE(built.ok) << built.error;
     engine->EndScene();
     Frame();
 

@@ -222,8 +222,8 @@ TEST_F(AnimatorContent, ControllerWithStateBehavioursFromContent) {
             "transitions": [{"to": "Touched", "trigger": "Teleport"}]}}},
         {"type": "AnimProbe"}]}]})");
     engine->BeginScene("Content");
-    std::string error;
-    ASSERT_TRUE(Content::BuildSceneFromJson(scene, "test", error)) << error;
+    const Outcome built = Content::BuildSceneFromJson(scene, "test");
+    ASSERT_TRUE(built.ok) << built.error;
     engine->EndScene();
     Animator* wall = GameObject::Find("Wall")->GetComponent<Animator>();
     ASSERT_NE(wall, nullptr);
@@ -238,9 +238,10 @@ TEST_F(AnimatorContent, ControllerWithStateBehavioursFromContent) {
     const Json bad = Json::parse(R"({"objects": [{"name": "Bad", "components": [
         {"type": "Animator", "fields": {"controller": {"states": [{"name": "A", "behaviours": [{"type": "Nope"}]}]}}}]}]})");
     engine->BeginScene("Bad");
-    EXPECT_FALSE(Content::BuildSceneFromJson(bad, "bad", error));
+    const Outcome refused = Content::BuildSceneFromJson(bad, "bad");
+    EXPECT_FALSE(refused.ok);
     engine->EndScene();
-    EXPECT_NE(error.find("unknown state behaviour type 'Nope'"), std::string::npos) << error;
+    EXPECT_NE(refused.error.find("unknown state behaviour type 'Nope'"), std::string::npos) << refused.error;
 }
 
 TEST_F(AnimatorLegacyClip, PlaysClipsToTheirEndAndKeepsATimeSetBeforePlaying) {

@@ -486,8 +486,8 @@ TEST_F(ContentScene, SceneFileBuildsTheSceneItsJsonValueBuilds) {
 
     CtWaker::steps.clear();
     engine->BeginScene("FromValue");
-    std::string error;
-    ASSERT_TRUE(Content::BuildSceneFromJson(Json::parse(kTrickyText), "inline", error)) << error;
+    const Outcome built = Content::BuildSceneFromJson(Json::parse(kTrickyText), "inline");
+    ASSERT_TRUE(built.ok) << built.error;
     engine->EndScene();
     EXPECT_EQ(Described(engine->activeScene()), fromFile);
     EXPECT_EQ(CtWaker::steps, steps);
@@ -548,8 +548,8 @@ TEST_F(ContentScene, LargeSceneFileBuildsAndFailsAsWhenReadWhole) {
     EXPECT_EQ(CtWaker::steps, (std::vector<std::string>{"Last.awake", "Last.enable"}));
     CtWaker::steps.clear();
     engine->BeginScene("FromValue");
-    std::string error;
-    ASSERT_TRUE(Content::BuildSceneFromJson(Json::parse(good), "inline", error)) << error;
+    const Outcome built = Content::BuildSceneFromJson(Json::parse(good), "inline");
+    ASSERT_TRUE(built.ok) << built.error;
     engine->EndScene();
     EXPECT_EQ(Described(engine->activeScene()), fromFile);
 
@@ -577,10 +577,10 @@ TEST_F(ContentScene, LargeSceneFileBuildsAndFailsAsWhenReadWhole) {
         try {
             const Json scene = Json::parse(f.text);
             engine->BeginScene("Serial");
-            std::string serialError;
-            EXPECT_FALSE(Content::BuildSceneFromJson(scene, file, serialError)) << f.name;
+            const Outcome serial = Content::BuildSceneFromJson(scene, file);
+            EXPECT_FALSE(serial.ok) << f.name;
             engine->EndScene();
-            expected = serialError;
+            expected = serial.error;
         } catch (const Json::exception& e) {
             expected = file + ": malformed JSON: " + e.what();
         }

@@ -92,8 +92,8 @@ TEST_F(PoolContent, TemplatesListedInContentFillTheirPools) {
         {"name": "Pools", "components": [{"type": "PoolTemplates", "fields": {"pools": [
             {"key": "MeteoriteExplosion", "prefab": "Templates/Explosion", "count": 3}]}}]}]})");
     engine->BeginScene("Content");
-    std::string error;
-    ASSERT_TRUE(Content::BuildSceneFromJson(scene, "test", error)) << error;
+    const Outcome built = Content::BuildSceneFromJson(scene, "test");
+    ASSERT_TRUE(built.ok) << built.error;
     engine->EndScene();
     EXPECT_EQ(ObjectPool::FreeCount("MeteoriteExplosion"), 3);
     GameObject* fx = ObjectPool::Take("MeteoriteExplosion", {0, 0, 0}, kIdentityRotation);

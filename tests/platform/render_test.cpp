@@ -118,8 +118,8 @@ TEST_F(RenderContent, RenderersAndParticleSystemsReadTheirFields) {
         {"name": "Fx", "components": [{"type": "ParticleSystem", "fields": {"playOnAwake": false, "startLifetime": 2,
             "rateOverTime": 4, "loop": false, "duration": 1, "startColor": "#FF000080"}}]}]})");
     engine->BeginScene("Content");
-    std::string error;
-    ASSERT_TRUE(Content::BuildSceneFromJson(scene, "test", error)) << error;
+    const Outcome built = Content::BuildSceneFromJson(scene, "test");
+    ASSERT_TRUE(built.ok) << built.error;
     engine->EndScene();
 
     auto* a = GameObject::Find("A")->GetComponent<Renderer>();

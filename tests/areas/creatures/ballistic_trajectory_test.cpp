@@ -162,18 +162,25 @@ TEST(BallisticArcs, FixedSpeedToAMovingTargetHitsAtTheAskedSpeed) {
         std::string what;
         Vector3 from, target, velocity;
         float speed, gravity;
+        bool reachable = true;
     };
     const std::vector<Case> cases{
         {"target walking away", {0, 0, 0}, {8, 0, 0}, {1, 0, 0}, 15, 9.81f},
         {"target walking across, rising", {1, 2, 0}, {6, 0, 5}, {0, 0.5f, -1}, 12, 9.81f},
         {"target coming closer", {0, 1, 0}, {20, 1, 3}, {-2, 0, 0}, 18, 9.81f},
         {"target falling", {0, 0, 0}, {5, 10, 0}, {0, -3, 0}, 16, 9.81f},
+        {"target outrunning the throw: none", {0, 0, 0}, {8, 0, 0}, {20, 0, 0}, 5, 9.81f, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         const BT::Arcs arcs = BT::solve_ballistic_arc(k.from, k.speed, k.target, k.velocity, k.gravity);
         const Vector3 s[2] = {arcs.s0, arcs.s1};
         const int n = arcs.count;
+        for (int i = std::max(n, 0); i < 2; ++i) EXPECT_EQ(s[i], Vector3(0)) << "velocity " << i << " past the count";
+        if (!k.reachable) {
+            EXPECT_EQ(n, 0);
+            continue;
+        }
         ASSERT_GE(n, 1);
         float previous = 0.0f;
         for (int i = 0; i < n; ++i) {

@@ -164,8 +164,8 @@ TEST_F(InventoryContentTest, SceneContentBuildsAWorkingBag) {
             {"name": "CarriedBag"}]},
         {"name": "Rock", "components": [{"type": "SphereCollider"}]}]})");
     engine->BeginScene("Level");
-    std::string error;
-    ASSERT_TRUE(Content::BuildSceneFromJson(scene, "inline", error)) << error;
+    const Outcome built = Content::BuildSceneFromJson(scene, "inline");
+    ASSERT_TRUE(built.ok) << built.error;
     engine->EndScene();
     Frame();
 

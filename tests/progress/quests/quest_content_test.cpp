@@ -42,8 +42,8 @@ TEST_F(QuestContentTest, ASceneWrittenAsContentRunsItsQuests) {
                 "completedQuestClip": {"name": "QuestDone", "length": 1.0}}}],
          "children": [{"name": "Page"}]}]})");
     engine->BeginScene("Quarnel");
-    std::string error;
-    ASSERT_TRUE(Content::BuildSceneFromJson(scene, "inline", error)) << error;
+    const Outcome built = Content::BuildSceneFromJson(scene, "inline");
+    ASSERT_TRUE(built.ok) << built.error;
     engine->EndScene();
     Frame();
 
