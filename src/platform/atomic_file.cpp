@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -122,32 +123,92 @@ bool WriteFileAtomically(const fs::path& target, std::string_view bytes, std::st
     return true;
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& path) {
-    // Without O_NONBLOCK, opening a named pipe waits for a writer forever.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    // Read straight into the result, sized as the file is now; a file that
-    // grows meanwhile is read on to its end.
-    std::string content(static_cast<std::size_t>(info.st_size) + 1, '\0');
-    std::size_t size = 0;
+namespace {
+
+// Reads into `content` from byte `size` on to the end of the file.
+bool readRest(int fd, std::string& content, std::size_t size) {
     for (;;) {
-        if (size == content.size()) content.resize(content.size() * 2);
+        if (size == content.size()) content.resize(std::max<std::size_t>(content.size() * 2, 4096));
         const ssize_t n = ::read(fd, content.data() + size, content.size() - size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
+            return false;
         }
         if (n == 0) break;
         size += static_cast<std::size_t>(n);
     }
     content.resize(size);
+    return true;
+}
+
+// Opens a regular file for reading; -1 when it is missing or something else.
+// Without O_NONBLOCK, opening a named pipe waits for a writer forever.
+int openRegular(const fs::path& path, struct stat& info) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+    struct stat info {};
+    const int fd = openRegular(path, info);
+    if (fd < 0) return std::nullopt;
+    // Read straight into the result, sized as the file is now (one byte
+    // more to see its end); a file that grows meanwhile is read on to it.
+    std::string content(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    const bool read = readRest(fd, content, 0);
     ::close(fd);
+    if (!read) return std::nullopt;
+    return content;
+}
+
+std::optional<std::string> ReadWholeFileUnlessSame(const fs::path& path, std::string_view known, bool& same) {
+    same = false;
+    struct stat info {};
+    const int fd = openRegular(path, info);
+    if (fd < 0) return std::nullopt;
+    std::string content;
+    std::size_t size = 0;
+    if (static_cast<std::size_t>(info.st_size) == known.size()) {
+        // Compared piece by piece as it is read; copied only from where it
+        // differs.
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                ::close(fd);
+                return std::nullopt;
+            }
+            const std::size_t got = static_cast<std::size_t>(n);
+            if (n == 0 && size == known.size()) {
+                ::close(fd);
+                same = true;
+                return std::string();
+            }
+            if (n == 0 || got > known.size() - size || known.compare(size, got, buffer, got) != 0) {
+                content.reserve(known.size() + 1);
+                content.assign(known.substr(0, size)).append(buffer, got);
+                size += got;
+                if (n == 0) {
+                    ::close(fd);
+                    return content;
+                }
+                break;
+            }
+            size += got;
+        }
+    }
+    content.resize(std::max<std::size_t>(static_cast<std::size_t>(info.st_size), size) + 1);
+    const bool read = readRest(fd, content, size);
+    ::close(fd);
+    if (!read) return std::nullopt;
     return content;
 }
 

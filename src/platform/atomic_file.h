@@ -20,6 +20,10 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
 // The whole content of a regular file; nullopt when it is missing, not a
 // regular file or cannot be read. Never blocks on a named pipe or a device.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+// The same, unless the file holds exactly `known`: then `same` is set, the
+// result is empty, and nothing is copied.
+std::optional<std::string> ReadWholeFileUnlessSame(const std::filesystem::path& path, std::string_view known,
+                                                   bool& same);
 
 // What stands at `path` when it is there but is not a regular file (after
 // following symbolic links): "a folder", "a named pipe", "a socket", "a

@@ -50,15 +50,16 @@ public:
             if (kind) *kind = std::move(*what);
             return nullptr;
         }
-        auto bytes = ReadWholeFile(path);
+        auto& entry = entries_[path.string()];
+        bool same = false;
+        auto bytes = entry ? ReadWholeFileUnlessSame(path, entry->bytes(), same) : ReadWholeFile(path);
         if (!bytes) {
             entries_.erase(path.string());
             status = Status::Unreadable;
             return nullptr;
         }
         status = Status::Read;
-        auto& entry = entries_[path.string()];
-        if (!entry || entry->bytes() != *bytes) entry = SaveFileImage::Parse(std::move(*bytes), std::string(name));
+        if (!same) entry = SaveFileImage::Parse(std::move(*bytes), std::string(name));
         return entry;
     }
 
@@ -69,9 +70,9 @@ public:
 
     // The image last seen for `path`, without looking at the disk; only a
     // guess at what the file holds now.
-    const SaveFileImage* peek(const fs::path& path) const {
+    std::shared_ptr<const SaveFileImage> peek(const fs::path& path) const {
         const auto it = entries_.find(path.string());
-        return it == entries_.end() ? nullptr : it->second.get();
+        return it == entries_.end() ? nullptr : it->second;
     }
 
     void forget(const fs::path& path) { entries_.erase(path.string()); }
@@ -226,20 +227,33 @@ bool SaveWriter::add(std::string_view tag, std::size_t start, std::size_t length
     const std::size_t size = out_.size() - start;
     const std::size_t valueOffset =
         lengthPosition - start + 4 + (collection != SaveCollection::None ? 1 : 0) + 1 + 4;
-    const SaveFileImage::Layout record{start,
-                                       size,
-                                       static_cast<std::uint32_t>(lengthPosition - start - tag.size()),
-                                       static_cast<std::uint32_t>(tag.size()),
-                                       static_cast<std::uint32_t>(valueOffset),
-                                       static_cast<std::uint32_t>(size - valueOffset - 1),
-                                       collection,
-                                       typeHash,
-                                       SaveTagIndex::Hash(tag)};
-    if (records_.size() == kRecordsBeforeSizing) sizeLikeTheFile();
-    const std::size_t at =
-        byTag_.Insert(tag, record.tagHash, records_.size(), [this](std::size_t i) { return tagOf(i); });
-    if (at == records_.size()) {
+    SaveFileImage::Layout record{start,
+                                 size,
+                                 static_cast<std::uint32_t>(lengthPosition - start - tag.size()),
+                                 static_cast<std::uint32_t>(tag.size()),
+                                 static_cast<std::uint32_t>(valueOffset),
+                                 static_cast<std::uint32_t>(size - valueOffset - 1),
+                                 collection,
+                                 typeHash,
+                                 0};
+    const std::size_t number = records_.size();
+    if (number == kRecordsBeforeSizing) sizeLikeTheFile();
+    if (inStep_) {
+        // The file's record at this place, first of its tag: this one is new
+        // to the writer, as every record before it was.
+        if (number < guide_->records().size() && guide_->IsFirst(number) && guide_->records()[number].tag == tag) {
+            record.tagHash = guide_->TagHash(number);
+            records_.push_back(record);
+            return true;
+        }
+        inStep_ = false;
+    }
+    record.tagHash = SaveTagIndex::Hash(tag);
+    indexAll();
+    const std::size_t at = byTag_.Insert(tag, record.tagHash, number, [this](std::size_t i) { return tagOf(i); });
+    if (at == number) {
         records_.push_back(record);
+        indexed_ = records_.size();
     } else {
         records_[at] = record;
         rewritten_ = true;
@@ -249,12 +263,24 @@ bool SaveWriter::add(std::string_view tag, std::size_t start, std::size_t length
 
 void SaveWriter::sizeLikeTheFile() {
     if (!nameOk_) return;
-    const auto known = ParsedFileCache::instance().peek(SaveFile::PathOf(file_));
+    auto known = ParsedFileCache::instance().peek(SaveFile::PathOf(file_));
     if (!known) return;
     const std::size_t records = known->records().size();
     out_.Reserve(known->bytes().size() + known->bytes().size() / 8);
     records_.reserve(records + records / 8);
     byTag_.Reserve(records + records / 8);
+    // Rewriting the file in its order so far, each tag once: the writer goes
+    // on in step with it.
+    if (rewritten_ || records < records_.size()) return;
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        if (!known->IsFirst(i) || known->records()[i].tag != tagOf(i)) return;
+    guide_ = std::move(known);
+    inStep_ = true;
+}
+
+void SaveWriter::indexAll() const {
+    for (; indexed_ < records_.size(); ++indexed_)
+        byTag_.Insert(tagOf(indexed_), records_[indexed_].tagHash, indexed_, [this](std::size_t i) { return tagOf(i); });
 }
 
 std::string_view SaveWriter::tagOf(std::size_t record) const {
@@ -262,7 +288,10 @@ std::string_view SaveWriter::tagOf(std::size_t record) const {
     return std::string_view(out_.bytes().data() + r.start + r.tagOffset, r.tagSize);
 }
 
-std::string SaveWriter::MergedWith(const SaveFileImage* existing) const { return merge(existing, nullptr); }
+std::string SaveWriter::MergedWith(const SaveFileImage* existing) const {
+    indexAll();
+    return merge(existing, nullptr);
+}
 
 bool SaveWriter::rewritesInOrder(const SaveFileImage* existing) const {
     if (rewritten_) return false;
@@ -365,7 +394,12 @@ bool SaveWriter::Commit(bool flush) {
     // A save that writes the file's tags again in their order (the usual
     // case) is the writer's bytes as they stand, indexed as the writer has
     // them already.
-    const bool inOrder = rewritesInOrder(existing.get());
+    // A writer still in step with the file as it stands has written every
+    // record of it in order, each once; its index is the file's.
+    const bool inStep = inStep_ && existing == guide_ && records_.size() == existing->records().size();
+    if (!inStep) indexAll();
+    const bool inOrder = inStep || rewritesInOrder(existing.get());
+    const SaveTagIndex* index = inStep ? &existing->index() : inOrder ? &byTag_ : nullptr;
     std::vector<SaveFileImage::Layout> merged;
     std::string bytes = inOrder ? std::string(out_.bytes()) : merge(existing.get(), &merged);
     const std::vector<SaveFileImage::Layout>& layout = inOrder ? records_ : merged;
@@ -382,7 +416,7 @@ bool SaveWriter::Commit(bool flush) {
                  " and is written anew with the records that could be read");
     // The records were framed here, so their places are known: the new
     // content's image is built from them rather than by parsing it again.
-    cache.put(path, SaveFileImage::FromLayout(std::move(bytes), file_, layout, inOrder ? &byTag_ : nullptr));
+    cache.put(path, SaveFileImage::FromLayout(std::move(bytes), file_, layout, index));
     if (CommitListener()) CommitListener()(file_);
     return true;
 }

@@ -225,6 +225,8 @@ private:
     // was last read or written.
     static constexpr std::size_t kRecordsBeforeSizing = 32;
     void sizeLikeTheFile();
+    // Brings the index up to every record written.
+    void indexAll() const;
     // True when the merged bytes are the writer's own, as they stand: no tag
     // was written twice, and the file (if any) holds the same tags in the
     // same order, each once, so that every record of it is replaced where it
@@ -241,7 +243,14 @@ private:
     // gets its new bytes at the end; the old ones are merely skipped.
     SaveFieldWriter out_;
     std::vector<SaveFileImage::Layout> records_;  // the current record of each tag, in first-write order
-    SaveTagIndex byTag_;
+    // The tags of records_[0, indexed_). While the records match the file's
+    // (as last seen) one for one, in order (`inStep_`, against `guide_`),
+    // its image tells them apart, and the index is built only once one does
+    // not.
+    mutable SaveTagIndex byTag_;
+    mutable std::size_t indexed_ = 0;
+    std::shared_ptr<const SaveFileImage> guide_;
+    bool inStep_ = false;
 };
 
 // One-call forms, and the operations on whole files.

@@ -22,6 +22,7 @@ std::shared_ptr<const SaveFileImage> SaveFileImage::FromLayout(std::string bytes
     const std::string_view all(image->bytes_);
     image->records_.reserve(layout.size());
     image->tagHashes_.reserve(layout.size());
+    image->firsts_.reserve(layout.size());
     if (index)
         image->index_ = *index;
     else
@@ -51,6 +52,7 @@ void SaveFileImage::scan() {
     const std::size_t expected = all.size() / 64;
     records_.reserve(expected);
     tagHashes_.reserve(expected);
+    firsts_.reserve(expected);
     index_.Reserve(expected);
     std::size_t start = 0;
     while (start < all.size()) {
@@ -97,8 +99,22 @@ void SaveFileImage::scan() {
 void SaveFileImage::add(const Record& record, std::uint32_t tagHash, bool indexed) {
     records_.push_back(record);
     tagHashes_.push_back(tagHash);
-    if (!indexed)
-        index_.Insert(record.tag, tagHash, records_.size() - 1, [this](std::size_t i) { return records_[i].tag; });
+    const std::size_t number = records_.size() - 1;
+    // An index given along holds each tag once, each its record's own.
+    firsts_.push_back(indexed ||
+                      index_.Insert(record.tag, tagHash, number, [this](std::size_t i) { return records_[i].tag; }) ==
+                          number);
+}
+
+const SaveFileImage::Record* SaveFileImage::Find(std::string_view tag) const {
+    const std::size_t next = nextFind_;
+    if (next < records_.size() && firsts_[next] && records_[next].tag == tag) {
+        nextFind_ = next + 1;
+        return &records_[next];
+    }
+    const Record* record = Find(tag, SaveTagIndex::Hash(tag));
+    if (record) nextFind_ = static_cast<std::size_t>(record - records_.data()) + 1;
+    return record;
 }
 
 const SaveFileImage::Record* SaveFileImage::Find(std::string_view tag, std::uint32_t tagHash) const {

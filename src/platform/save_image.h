@@ -167,10 +167,16 @@ public:
     const std::string& bytes() const { return bytes_; }
     // Records in file order. A tag that occurs twice is found as its first.
     const std::vector<Record>& records() const { return records_; }
-    const Record* Find(std::string_view tag) const { return Find(tag, SaveTagIndex::Hash(tag)); }
+    // Tags are mostly asked for in file order, so the record after the last
+    // one found is tried before the index.
+    const Record* Find(std::string_view tag) const;
     const Record* Find(std::string_view tag, std::uint32_t tagHash) const;
     // SaveTagIndex::Hash of the tag of records()[i].
     std::uint32_t TagHash(std::size_t i) const { return tagHashes_[i]; }
+    // True when records()[i] is the first record with its tag (the one Find gives).
+    bool IsFirst(std::size_t i) const { return firsts_[i]; }
+    // Every tag to the number of its first record.
+    const SaveTagIndex& index() const { return index_; }
 
     // True when every byte belongs to a well-framed record.
     bool complete() const { return problem_.empty(); }
@@ -193,7 +199,9 @@ private:
     std::string name_;
     std::vector<Record> records_;
     std::vector<std::uint32_t> tagHashes_;
+    std::vector<bool> firsts_;
     SaveTagIndex index_;
+    mutable std::size_t nextFind_ = 0;  // the record after the one last found
     std::string problem_;
     mutable std::set<std::string, std::less<>> reported_;
 };

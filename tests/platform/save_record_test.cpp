@@ -377,6 +377,16 @@ TEST_F(SaveFileRecord, ImageKeptAfterARewriteInOrderMatchesTheFile) {
     ASSERT_TRUE(shorter.Commit(false));
     check("the first tags only");
     EXPECT_EQ(SaveFile::Load<int>("t200", "k.txt"), 200) << "the others are kept";
+
+    // The file changes on disk while a writer follows its last known form.
+    SaveWriter fresher("k.txt");
+    writeAll(fresher, 6);
+    SaveWriter outside("x.txt");
+    for (int i = 0; i < 50; ++i) outside.Write("t" + std::to_string(i * 3), std::string("outside"));
+    write("k.txt", outside.MergedWith(nullptr));
+    ASSERT_TRUE(fresher.Commit(false));
+    check("the file changed behind the writer");
+    EXPECT_EQ(SaveReader("k.txt").Tags().size(), 200u);
 }
 
 // A record type that writes no bytes: a collection of it cannot be told apart
