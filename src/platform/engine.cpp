@@ -17,6 +17,9 @@ constexpr double kTimeEpsilon = 1e-5;
 // Loads asked for from the steps of a load follow it; a chain this long
 // means scenes that keep asking for each other.
 constexpr int kMaxChainedLoads = 8;
+// Objects and behaviours lie all over the heap: a walk over many asks for
+// the memory of the one this many places ahead while the current one is done.
+constexpr std::size_t kAhead = 8;
 
 template <class F>
 void Guarded(const char* step, Component* c, F&& f) {
@@ -32,9 +35,6 @@ void CollectTree(GameObject* go, std::vector<GameObject*>& out) {
     for (Transform* c : go->transform()->children()) CollectTree(c->gameObject(), out);
 }
 
-void CollectTreeOrder(const Scene& s, std::vector<GameObject*>& out) {
-    for (GameObject* r : s.GetRootGameObjects()) CollectTree(r, out);
-}
 }  // namespace
 
 Wait WaitForLoad(std::shared_ptr<AsyncOperation> op) {
@@ -118,9 +118,6 @@ void Engine::UpdateStepEntries(Behaviour* b) {
 // off during it counts from the moment the walk reaches it.
 template <class Call>
 void Engine::RunStep(StepKind kind, const char* what, Call call) {
-    // The behaviours lie all over the heap: asking for the ones a few places
-    // ahead lets their memory arrive while the current one runs.
-    constexpr std::size_t kAhead = 8;
     const std::vector<Behaviour*>& receivers = stepLists_[kind].receivers;
     for (std::size_t i = 0, n = receivers.size(); i < n; ++i) {
         if (i + kAhead < n) __builtin_prefetch(receivers[i + kAhead]);
@@ -746,15 +743,7 @@ void Engine::DestroyObjectTree(GameObject* go, bool runSteps) {
         for (const auto& c : o->components_)
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
     StopCoroutinesOf(behaviours);
-    if (runSteps) {
-        // All disable steps first, with the tree intact, then the destroy steps.
-        // Handles: a step may destroy what comes after it.
-        std::vector<Ref<Behaviour>> live(behaviours.begin(), behaviours.end());
-        for (const auto& b : live)
-            if (b) DeactivateBehaviour(b.get());
-        for (const auto& b : live)
-            if (b && b->awoken_) Guarded("Destroy", b.get(), [&] { b->OnDestroy(); });
-    }
+    if (runSteps) RunLastSteps(behaviours);
     if (!go->IsAlive()) return;
     // Again: a step may have made objects under the tree; they go with it.
     tree.clear();
@@ -783,25 +772,43 @@ void Engine::DestroyObjectTree(GameObject* go, bool runSteps) {
 
 // ---------------------------------------------------------------- scenes
 
+// All disable steps first, with the tree intact, then the destroy steps of
+// those that woke. Handles: a step may destroy what comes after it.
+void Engine::RunLastSteps(const std::vector<Behaviour*>& list) {
+    const std::vector<Ref<Behaviour>> live(list.begin(), list.end());
+    const std::size_t n = live.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(list[i + kAhead]);
+        if (Behaviour* b = live[i].get()) DeactivateBehaviour(b);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(list[i + kAhead]);
+        if (Behaviour* b = live[i].get(); b && b->awoken_) Guarded("Destroy", b, [b] { b->OnDestroy(); });
+    }
+}
+
+void Engine::MarkTearingDown(GameObject* go, std::vector<Behaviour*>& behaviours) {
+    go->tearingDown_ = true;
+    for (const auto& c : go->components_)
+        if (Behaviour* b = ComponentAs<Behaviour>(c.get())) behaviours.push_back(b);
+    for (Transform* c : go->transform()->children()) MarkTearingDown(c->gameObject(), behaviours);
+}
+
 void Engine::UnloadScene(Scene& s) {
     s.Sweep();
-    for (const auto& o : s.objects_) o->tearingDown_ = true;
-    std::vector<GameObject*> tree;
-    CollectTreeOrder(s, tree);
     std::vector<Behaviour*> behaviours;
-    for (GameObject* o : tree)
-        for (const auto& c : o->components_)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
+    behaviours.reserve(s.objects_.size());
+    for (GameObject* r : s.roots_) MarkTearingDown(r, behaviours);
     StopCoroutinesOf(behaviours);
-    std::vector<Ref<Behaviour>> refs(behaviours.begin(), behaviours.end());
-    for (auto& r : refs)
-        if (r) DeactivateBehaviour(r.get());
-    for (auto& r : refs)
-        if (r && r->awoken_) Guarded("Destroy", r.get(), [&] { r->OnDestroy(); });
+    RunLastSteps(behaviours);
     std::vector<Behaviour*> gone;
-    for (const auto& o : s.objects_) {
+    gone.reserve(behaviours.size());
+    const auto& objects = s.objects_;
+    for (std::size_t i = 0, n = objects.size(); i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(objects[i + kAhead].get());
+        GameObject* o = objects[i].get();
         for (const auto& c : o->components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) gone.push_back(b);
+            if (Behaviour* b = ComponentAs<Behaviour>(c.get())) gone.push_back(b);
             c->Invalidate();
         }
         o->Invalidate();

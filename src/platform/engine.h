@@ -238,6 +238,9 @@ private:
     void DestroyObjectTree(GameObject* go, bool runSteps);
     void DestroyComponent(Component* c, bool runSteps);
     void SweepScenes();
+    // Marks `go` and its descendants as being taken down; their behaviours, in tree order.
+    static void MarkTearingDown(GameObject* go, std::vector<Behaviour*>& behaviours);
+    void RunLastSteps(const std::vector<Behaviour*>& list);
     void UnloadScene(Scene& s);
     bool DoLoad(const std::string& name);  // then the loads asked for during it
     bool LoadNow(const std::string& name);

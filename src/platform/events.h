@@ -29,14 +29,19 @@ namespace keld {
 //
 // A raise walks one contiguous list of small entries (what it needs to skip
 // or call a listener); what only adding and removing need lives beside it.
+// Each subscription is known by the stamp of its adding, which never changes
+// and grows along the list: the look-ups hold stamps, not places, so
+// reclaiming slots leaves them as they are, and a stamp's place is found by
+// a binary search. The copies of one pair are chained, each to the one added
+// before it, so the look-up by pair holds only the last.
 template <class... Args>
 class StaticEvent {
 public:
     StaticEvent() = default;
     // A copy has the same subscriptions, each free listener with a copy of its function.
     StaticEvent(const StaticEvent& o)
-        : entries_(o.entries_), sides_(o.sides_), byKey_(o.byKey_), byId_(o.byId_), retired_(o.retired_),
-          stamp_(o.stamp_), nextId_(o.nextId_) {
+        : entries_(o.entries_), sides_(o.sides_), added_(o.added_), byKey_(o.byKey_), byId_(o.byId_),
+          retired_(o.retired_), stamp_(o.stamp_), nextId_(o.nextId_) {
         for (std::size_t i = 0; i < entries_.size(); ++i)
             if (!entries_[i].token) entries_[i].target = sides_[i].fn.get();
     }
@@ -59,7 +64,11 @@ public:
         std::memcpy(e.method.data(), &method, sizeof(method));
         if (owner) side.owner = static_cast<const Object*>(owner)->token();
         e.token = side.owner ? side.owner.get() : &NoOwner();
-        byKey_[Key{owner, e.method}].push_back(index);
+        const auto [it, first] = byKey_.try_emplace(Key{owner, e.method}, added_[index]);
+        if (!first) {
+            side.before = it->second;
+            it->second = added_[index];
+        }
     }
     // Removes one copy (the last added) of that subscription.
     template <class C>
@@ -68,9 +77,9 @@ public:
         std::memcpy(bytes.data(), &method, sizeof(method));
         const auto it = byKey_.find(Key{owner, bytes});
         if (it == byKey_.end()) return;
-        const std::size_t index = it->second.back();
-        it->second.pop_back();
-        if (it->second.empty()) byKey_.erase(it);
+        const std::size_t index = IndexOf(it->second);
+        if (const std::uint64_t before = sides_[index].before) it->second = before;
+        else byKey_.erase(it);
         Retire(index);
         Tidy();
     }
@@ -83,13 +92,13 @@ public:
         side.fn = std::make_unique<std::function<void(Args...)>>(std::move(fn));
         e.target = side.fn.get();
         e.call = &CallFree;
-        byId_[side.id] = index;
+        byId_[side.id] = added_[index];
         return side.id;
     }
     void RemoveListener(int id) {
         const auto it = byId_.find(id);
         if (it == byId_.end()) return;
-        const std::size_t index = it->second;
+        const std::size_t index = IndexOf(it->second);
         byId_.erase(it);
         Retire(index);
         Tidy();
@@ -135,6 +144,7 @@ public:
         if (raising_ == 0) {
             entries_.clear();
             sides_.clear();
+            added_.clear();
             retired_ = 0;
             return;
         }
@@ -164,14 +174,16 @@ private:
         Call call = nullptr;
         MethodBytes method{};
     };
-    // What keeps an entry's owner handle and function alive, and its id.
+    // What keeps an entry's owner handle and function alive, its id, and
+    // the previous living copy of the same pair (the stamp of its adding; 0: none).
     struct Side {
         std::shared_ptr<ObjectToken> owner;
         std::unique_ptr<std::function<void(Args...)>> fn;
+        std::uint64_t before = 0;
         int id = 0;
 
         Side() = default;
-        Side(const Side& o) : owner(o.owner), id(o.id) {
+        Side(const Side& o) : owner(o.owner), before(o.before), id(o.id) {
             if (o.fn) fn = std::make_unique<std::function<void(Args...)>>(*o.fn);
         }
         Side(Side&&) noexcept = default;
@@ -196,10 +208,14 @@ private:
     static bool Living(const Entry& e) { return e.removed == kLive && (!e.token || e.token->target); }
 
     std::size_t Append() {
-        ++stamp_;
         entries_.emplace_back();
         sides_.emplace_back();
+        added_.push_back(++stamp_);
         return entries_.size() - 1;
+    }
+    // The place of the subscription added at stamp `added`, which is in the list.
+    std::size_t IndexOf(std::uint64_t added) const {
+        return static_cast<std::size_t>(std::lower_bound(added_.begin(), added_.end(), added) - added_.begin());
     }
     void Retire(std::size_t index) {
         entries_[index].removed = ++stamp_;
@@ -208,12 +224,24 @@ private:
     // Drops the subscription at `index` from the look-ups and retires it.
     void Forget(std::size_t index) {
         const Entry& e = entries_[index];
+        const std::uint64_t added = added_[index], before = sides_[index].before;
         if (!e.token) {
             byId_.erase(sides_[index].id);
         } else if (auto it = byKey_.find(Key{e.target, e.method}); it != byKey_.end()) {
-            auto& list = it->second;
-            list.erase(std::find(list.begin(), list.end(), index));
-            if (list.empty()) byKey_.erase(it);
+            if (it->second == added) {
+                if (before) it->second = before;
+                else byKey_.erase(it);
+            } else {
+                // A later copy of the pair: unlink this one from the chain.
+                for (std::uint64_t at = it->second; at;) {
+                    Side& later = sides_[IndexOf(at)];
+                    if (later.before == added) {
+                        later.before = before;
+                        break;
+                    }
+                    at = later.before;
+                }
+            }
         }
         Retire(index);
     }
@@ -227,24 +255,21 @@ private:
             if (w != r) {
                 entries_[w] = entries_[r];
                 sides_[w] = std::move(sides_[r]);
+                added_[w] = added_[r];
             }
             ++w;
         }
         entries_.resize(w);
         sides_.resize(w);
+        added_.resize(w);
         retired_ = 0;
-        byKey_.clear();
-        byId_.clear();
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (!entries_[i].token) byId_[sides_[i].id] = i;
-            else byKey_[Key{entries_[i].target, entries_[i].method}].push_back(i);
-        }
     }
 
     std::vector<Entry> entries_;
     std::vector<Side> sides_;  // one for each entry, at the same index
-    std::unordered_map<Key, std::vector<std::size_t>, KeyHash> byKey_;  // living copies, in adding order
-    std::unordered_map<int, std::size_t> byId_;
+    std::vector<std::uint64_t> added_;  // each entry's stamp of adding, at the same index
+    std::unordered_map<Key, std::uint64_t, KeyHash> byKey_;  // the last living copy of each pair
+    std::unordered_map<int, std::uint64_t> byId_;
     std::size_t retired_ = 0;
     std::uint64_t stamp_ = 0;
     int raising_ = 0;

@@ -48,6 +48,8 @@ public:
     // is added; 0 for other components.
     unsigned physicsCallbacks() const { return physicsCallbacks_; }
     bool destroyPending() const { return destroyPending_; }
+    // Whether this is a Behaviour: the engine asks it of every component it walks.
+    bool isBehaviour() const { return isBehaviour_; }
 
 protected:
     Component() = default;
@@ -56,8 +58,10 @@ protected:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class Behaviour;
     GameObject* gameObject_ = nullptr;
     bool destroyPending_ = false;
+    bool isBehaviour_ = false;
     mutable WarnedOnce warnedOnce_;
     unsigned char physicsCallbacks_ = 0;
 };
@@ -191,8 +195,8 @@ public:
     bool IsInvoking(std::string_view method) const;
 
 protected:
-    Behaviour() = default;
-    Behaviour(const Behaviour& o) : Component(o), enabled_(o.enabled_) {}
+    Behaviour() { isBehaviour_ = true; }
+    Behaviour(const Behaviour& o) : Component(o), enabled_(o.enabled_) { isBehaviour_ = true; }
 
 private:
     friend class Engine;
@@ -314,6 +318,8 @@ template <class T> struct CastMemo {
 template <class T> T* ComponentAs(Component* c) {
     if constexpr (std::is_base_of_v<T, Component>) {
         return c;
+    } else if constexpr (std::is_same_v<std::remove_const_t<T>, Behaviour>) {
+        return c && c->isBehaviour() ? static_cast<Behaviour*>(c) : nullptr;
     } else {
         if (!c) return nullptr;
         using Memo = detail::CastMemo<T>;

@@ -1,4 +1,5 @@
 // Static events (multicast over a snapshot) and scene events (bound listeners).
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -253,6 +254,73 @@ TEST_F(Events, StaticEventCopyKeepsItsOwnListeners) {
     copy.Clear();
     assigned.Invoke(5);
     EXPECT_EQ(seen, (std::vector<int>{4, 5}));
+}
+
+// Removals in a scrambled order, with duplicates and free listeners mixed in,
+// reclaim slots many times over; after each one the event calls what a plain
+// list would (removing the last copy of a pair), and a second removal of a
+// pair takes the copy before.
+TEST_F(Events, StaticEventRemovalsMatchAPlainListAcrossReclaiming) {
+    engine->BeginScene("Many");
+    std::vector<EvListener*> owners;
+    for (int i = 0; i < 6; ++i) {
+        auto* l = GameObject::Create("M" + std::to_string(i))->AddComponent<EvListener>();
+        l->label = std::to_string(i);
+        owners.push_back(l);
+    }
+    engine->EndScene();
+    struct Sub {
+        EvListener* owner;  // null: a free listener
+        bool other;
+        int id;
+    };
+    std::vector<Sub> added;
+    for (int round = 0; round < 40; ++round) {
+        EvListener* o = owners[static_cast<std::size_t>(round * 7 % 6)];
+        if (round % 5 == 4) {
+            const int id = raised.AddListener(
+                [round](int n) { calls.push_back("free" + std::to_string(round) + ":" + std::to_string(n)); });
+            added.push_back({nullptr, false, id});
+        } else if (round % 3 == 2) {
+            raised.Add(o, &EvListener::OnOther);
+            added.push_back({o, true, 0});
+        } else {
+            raised.Add(o, &EvListener::OnRaised);  // many duplicates
+            added.push_back({o, false, 0});
+        }
+    }
+    std::vector<Sub> model = added;  // what is subscribed, in order
+    auto expected = [&](int n) {
+        Calls out;
+        for (const Sub& s : model) {
+            if (!s.owner) {
+                const auto at = std::find_if(added.begin(), added.end(), [&](const Sub& a) { return a.id == s.id; });
+                out.push_back("free" + std::to_string(at - added.begin()) + ":" + std::to_string(n));
+            } else {
+                out.push_back(s.owner->label + (s.other ? ".other:" : ":") + std::to_string(n));
+            }
+        }
+        return out;
+    };
+    ASSERT_EQ(Raise(0), expected(0));
+    for (int step = 1; !model.empty(); ++step) {
+        const Sub pick = model[static_cast<std::size_t>(step * 11) % model.size()];
+        if (!pick.owner) {
+            raised.RemoveListener(pick.id);
+            std::erase_if(model, [&](const Sub& s) { return !s.owner && s.id == pick.id; });
+        } else {
+            if (pick.other) raised.Remove(pick.owner, &EvListener::OnOther);
+            else raised.Remove(pick.owner, &EvListener::OnRaised);
+            for (auto it = model.rbegin(); it != model.rend(); ++it)
+                if (it->owner == pick.owner && it->other == pick.other) {
+                    model.erase(std::next(it).base());
+                    break;
+                }
+        }
+        ASSERT_EQ(Raise(step), expected(step)) << "after removal " << step;
+        ASSERT_EQ(raised.Count(), model.size());
+    }
+    EXPECT_FALSE(raised.HasListeners());
 }
 
 TEST_F(Events, SceneEventWithoutListenersDoesNothing) {

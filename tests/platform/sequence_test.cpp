@@ -1,6 +1,7 @@
 // Timed sequences: when each kind of wait resumes on the engine's clock, and
 // how sequences start, stop and end.
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -341,6 +342,98 @@ TEST_F(Sequence, BackgroundLoadReportsProgressAndEndsTheOldScenesSequences) {
     EXPECT_TRUE(bad->isDone());
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "Other");
     EXPECT_TRUE(LogContains("Scene 'Nowhere' couldn't be loaded"));
+}
+
+// ---- waits on a background load among the other waits ----
+
+std::string At(const std::string& label) { return label + "@" + std::to_string(Time::frameCount()); }
+
+Routine EveryFrame(std::string label, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        co_yield nullptr;
+        Note(At(label));
+    }
+}
+Routine AfterLoad(std::shared_ptr<AsyncOperation> op, std::string label) {
+    co_yield WaitForLoad(op);
+    Note(At(label));
+    co_yield nullptr;
+    Note(At(label + " again"));
+}
+Routine AfterSeconds(float s, std::string label) {
+    co_yield WaitForSeconds(s);
+    Note(At(label));
+}
+Routine AfterSequence(SqWaiter& w, int frames, std::string label) {
+    co_yield w.StartCoroutine(EveryFrame(label + " inner", frames));
+    Note(At(label));
+}
+Routine WhileLoading(std::shared_ptr<AsyncOperation> op, std::string label) {
+    co_yield WaitUntil([&op] { return op->isDone(); });
+    Note(At(label));
+}
+
+// Two sequences wait on one load among sequences waiting on the next frame,
+// on seconds, on another sequence and on a condition: the load's waiters
+// resume in the sequences phase of the frame after the load is done, each in
+// its turn by when it started, and a wait made on a load already done waits
+// one frame.
+TEST_F(Sequence, LoadWaitersResumeInTheFrameAndTurnOfTheOtherWaits) {
+    std::shared_ptr<AsyncOperation> op = SceneManager::LoadSceneAsync("Other");
+    waiter->StartCoroutine(EveryFrame("frame", 4));
+    waiter->StartCoroutine(AfterLoad(op, "load A"));
+    waiter->StartCoroutine(AfterSeconds(0.05f, "seconds"));  // due in frame 3 of 0.02 s
+    waiter->StartCoroutine(AfterSequence(*waiter, 3, "sequence"));
+    waiter->StartCoroutine(WhileLoading(op, "until"));
+    waiter->StartCoroutine(AfterLoad(op, "load B"));
+    for (int i = 0; i < 2; ++i) Frame();
+    ASSERT_TRUE(op->isDone());
+    waiter->StartCoroutine(AfterLoad(op, "load C"));  // already done: one frame
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{
+                         "frame@1", "sequence inner@1",                              //
+                         "frame@2", "sequence inner@2",                              //
+                         "frame@3", "load A@3", "seconds@3", "sequence inner@3", "sequence@3", "until@3",
+                         "load B@3", "load C@3",                                    //
+                         "frame@4", "load A again@4", "load B again@4", "load C again@4"}));
+}
+
+struct LwDestroyer : Behaviour {
+    void Awake() override { DestroyImmediate(GameObject::Find("Doomed")); }
+};
+KELD_REGISTER(LwDestroyer, Behaviour);
+
+// A load that finishes while some of its waiters are being taken down: those
+// of the old scene go with it, one destroyed in the frame the load finishes
+// and one destroyed by a wake step of the new scene never resume; the others
+// still do, in their turn.
+TEST_F(Sequence, LoadFinishingAsItsWaitersAreDestroyedResumesOnlyTheLiving) {
+    engine->AddScene("Next", [] { GameObject::Create("Destroyer")->AddComponent<LwDestroyer>(); });
+    engine->BeginScene("First");
+    SqWaiter* local = GameObject::Create("Local")->AddComponent<SqWaiter>();
+    engine->EndScene();
+    auto persistent = [](const char* name) {
+        GameObject* go = GameObject::Create(name);
+        DontDestroyOnLoad(go);
+        return go->AddComponent<SqWaiter>();
+    };
+    SqWaiter* doomed = persistent("Doomed");
+    SqWaiter* late = persistent("Late");
+    std::shared_ptr<AsyncOperation> op = SceneManager::LoadSceneAsync("Next");
+    waiter->StartCoroutine(AfterLoad(op, "first"));
+    local->StartCoroutine(AfterLoad(op, "old scene"));
+    doomed->StartCoroutine(AfterLoad(op, "destroyed by the new scene"));
+    late->StartCoroutine(AfterLoad(op, "destroyed in the frame"));
+    waiter->StartCoroutine(AfterLoad(op, "last"));
+    Frame();
+    Destroy(late->gameObject());  // goes in the destroy phase, just before the load
+    Frame();
+    ASSERT_TRUE(op->isDone());
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Next");
+    EXPECT_EQ(GameObject::Find("Doomed"), nullptr);
+    Frame();
+    Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{"first@3", "last@3", "first again@4", "last again@4"}));
 }
 
 TEST_F(Sequence, FaultsAreLoggedAndEndOnlyThatSequence) {
