@@ -1,12 +1,16 @@
 #include "platform/json_tree.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <system_error>
 #include <thread>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace keld {
 
@@ -479,6 +483,113 @@ std::optional<JsonTree> JsonTree::Parse(std::string text, std::string& error) {
 
 namespace {
 bool Space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// The bytes of a block of up to 64 that matter to the cutting, one bit each
+// (bit i for byte i).
+struct BlockBits {
+    std::uint64_t quote = 0, backslash = 0, open = 0, close = 0, comma = 0;
+};
+
+BlockBits BitsOf(const char* s, std::size_t n) {
+    BlockBits m;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        switch (s[i]) {
+            case '"': m.quote |= bit; break;
+            case '\\': m.backslash |= bit; break;
+            case '{': case '[': m.open |= bit; break;
+            case '}': case ']': m.close |= bit; break;
+            case ',': m.comma |= bit; break;
+            default: break;
+        }
+    }
+    return m;
+}
+
+BlockBits BitsOf64(const char* s) {
+#ifdef __SSE2__
+    BlockBits m;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+        // '{' and '[' (and '}' and ']') differ only in the bit 0x20.
+        const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
+        const auto bits = [k](__m128i bytes, char c) {
+            const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+            return static_cast<std::uint64_t>(static_cast<unsigned>(mask)) << (16 * k);
+        };
+        m.quote |= bits(v, '"');
+        m.backslash |= bits(v, '\\');
+        m.open |= bits(folded, '{');
+        m.close |= bits(folded, '}');
+        m.comma |= bits(v, ',');
+    }
+    return m;
+#else
+    return BitsOf(s, 64);
+#endif
+}
+
+// Bit i set when an odd number of the bits of `x` lie at or below i.
+std::uint64_t PrefixXor(std::uint64_t x) {
+    for (int shift = 1; shift < 64; shift *= 2) x ^= x << shift;
+    return x;
+}
+
+// The commas between the items of the list that fills [b, e) at which the
+// text is cut into parts of about `step` bytes each, at most `most` of them.
+// Reads the text 64 bytes at a time: where a byte stands (in a string or
+// not, how deep) follows from the bits of the blocks before it.
+std::vector<std::size_t> CutsBetweenItems(const char* s, std::size_t b, std::size_t e, std::size_t step,
+                                          std::size_t most) {
+    std::vector<std::size_t> cuts;
+    bool inString = false;  // at the start of the block
+    bool escaped = false;   // its first byte follows a backslash that escapes it
+    long depth = 0;
+    std::size_t next = b + step;
+    for (std::size_t at = b; at < e && cuts.size() < most; at += 64) {
+        const std::size_t n = std::min<std::size_t>(64, e - at);
+        BlockBits m = n == 64 ? BitsOf64(s + at) : BitsOf(s + at, n);
+        // The bytes a backslash escapes; an escaped backslash escapes nothing.
+        std::uint64_t escapes = 0;
+        std::uint64_t backslashes = m.backslash;
+        if (escaped) {
+            escapes |= 1;
+            backslashes &= ~std::uint64_t{1};
+        }
+        escaped = false;
+        while (backslashes) {
+            const int i = std::countr_zero(backslashes);
+            backslashes &= backslashes - 1;
+            if (i == 63) {
+                escaped = true;
+                break;
+            }
+            escapes |= std::uint64_t{1} << (i + 1);
+            backslashes &= ~(std::uint64_t{1} << (i + 1));
+        }
+        const std::uint64_t inside = PrefixXor(m.quote & ~escapes) ^ (inString ? ~std::uint64_t{0} : 0);
+        if (n == 64) inString = (inside >> 63) != 0;
+        const std::uint64_t open = m.open & ~inside, close = m.close & ~inside, comma = m.comma & ~inside;
+        if (at + 64 <= next) {
+            // No cut can fall in this block: only the depth counts.
+            depth += std::popcount(open) - std::popcount(close);
+            continue;
+        }
+        for (std::uint64_t marks = open | close | comma; marks && cuts.size() < most; marks &= marks - 1) {
+            const int i = std::countr_zero(marks);
+            const std::uint64_t bit = std::uint64_t{1} << i;
+            if (open & bit) {
+                ++depth;
+            } else if (close & bit) {
+                --depth;
+            } else if (depth == 0 && at + static_cast<std::size_t>(i) >= next) {
+                cuts.push_back(at + static_cast<std::size_t>(i));
+                next = cuts.back() + step;
+            }
+        }
+    }
+    return cuts;
+}
 }  // namespace
 
 std::vector<JsonTree> JsonTree::ParseListInPieces(const std::string& text, std::string_view key, std::size_t pieces) {
@@ -503,23 +614,7 @@ std::vector<JsonTree> JsonTree::ParseListInPieces(const std::string& text, std::
 
     // Cut at commas between items, about evenly. A cut anywhere else (the
     // text is not what it seems) leaves a part that the reader refuses.
-    const std::size_t step = (e - b) / pieces + 1;
-    std::vector<std::size_t> cuts;
-    int depth = 0;
-    for (std::size_t i = b, next = b + step; i < e && cuts.size() + 1 < pieces; ++i) {
-        const char c = s[i];
-        if (c == '"') {
-            for (++i; i < e && s[i] != '"'; ++i)
-                if (s[i] == '\\') ++i;
-        } else if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        } else if (c == ',' && depth == 0 && i >= next) {
-            cuts.push_back(i);
-            next = i + step;
-        }
-    }
+    const std::vector<std::size_t> cuts = CutsBetweenItems(s, b, e, (e - b) / pieces + 1, pieces - 1);
     if (cuts.empty()) return {};
 
     // Each part read as a list of its items; the parts only ever touch their own slot.

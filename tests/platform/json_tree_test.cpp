@@ -165,6 +165,31 @@ TEST(JsonTreePieces, GiveTheItemsOfTheWholeInOrderWhereverTheCutsFall) {
     }
 }
 
+TEST(JsonTreePieces, CutsFallBetweenItemsWhereverQuotesAndBackslashesMeetTheEdgesOfTheBlocksRead) {
+    // Runs of backslashes and escaped quotes, braces and commas in strings,
+    // shifted one byte further item by item so that each lands on every
+    // place of the blocks the text is read in; and an item that is a string
+    // ending in a backslash, and one whose string holds a whole fake item.
+    std::string items;
+    for (int i = 0; i < 200; ++i) {
+        if (i) items += ",";
+        const std::string pad(static_cast<std::size_t>(i % 67), 'x');
+        const std::string run(static_cast<std::size_t>(i % 5), '\\');
+        items += R"({"p": ")" + pad + run + run + R"(\"},{\\", "k": [)" + std::to_string(i) + R"(, "\\", "]"]})";
+        if (i % 7 == 0) items += R"(, "\\\\", ")" + pad + R"(\",{\"a\": [1, 2]},{")";
+    }
+    const std::string text = "{\"objects\": [" + items + "]}";
+    const std::vector<Json> whole = ItemsReadWhole(text);
+    ASSERT_EQ(whole.size(), 258u);
+    for (std::size_t pieces : {2u, 7u, 16u, 61u, 258u, 500u}) {
+        std::size_t parts = 0;
+        const std::vector<Json> pieced = ItemsReadInPieces(text, pieces, &parts);
+        EXPECT_GE(parts, std::min<std::size_t>(pieces, 20)) << pieces;
+        ASSERT_EQ(pieced.size(), whole.size()) << pieces;
+        for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_TRUE(Same(pieced[i], whole[i])) << pieces << " item " << i;
+    }
+}
+
 TEST(JsonTreePieces, AreRefusedForAnyOtherFormOrAnyFaultSoTheWholeIsRead) {
     const std::string items = R"({"a": 1}, {"b": "x,y"}, {"c": [1, 2]}, {"d": {}})";
     const struct {
