@@ -211,6 +211,9 @@ struct TypeEntry {
         }
     };
     const TypeInfo* info = nullptr;
+    // The entry the registry gives for the type made (the one a lookup by
+    // the made component's own type finds).
+    const TypeInfo* made = nullptr;
     std::vector<Slot> fields;
 
     Slot* Field(std::string_view key, std::size_t at) {
@@ -279,7 +282,11 @@ struct SceneBuild {
 
     TypeEntry* Type(std::string_view name) {
         auto it = types.find(name);
-        if (it == types.end()) it = types.emplace(name, TypeEntry{TypeRegistry::Get().Find(name), {}}).first;
+        if (it == types.end()) {
+            const TypeInfo* info = TypeRegistry::Get().Find(name);
+            const TypeInfo* made = info ? TypeRegistry::Get().Find(info->type) : nullptr;
+            it = types.emplace(name, TypeEntry{info, made, {}}).first;
+        }
         return &it->second;
     }
 };
@@ -416,6 +423,7 @@ bool BuildObject(const Value& j, Transform* parent, std::size_t index, int depth
     }
     if (const auto& cs = keys.Get(ObjectKey::kComponents)) {
         if (!cs->IsList()) { error = "object '" + here() + "': \"components\" must be a list"; return false; }
+        go->ReserveComponents(1 + cs->size());
         for (std::size_t ci = 0; ci < cs->size(); ++ci) {
             const Value c = cs->Item(ci);
             const Keys<kComponentKeys> ckeys = c.IsObject() ? Keys<kComponentKeys>(c) : Keys<kComponentKeys>();
@@ -445,7 +453,7 @@ bool BuildObject(const Value& j, Transform* parent, std::size_t index, int depth
                         std::string(*ckeys.unknown) + "' (field values go under \"fields\")";
                 return false;
             }
-            Component* comp = go->AttachComponent(info->create());
+            Component* comp = go->AttachComponent(info->create(), entry->made);
             if (const auto& e = ckeys.Get(ComponentKey::kEnabled)) {
                 // Behaviours and colliders can start switched off.
                 auto* b = dynamic_cast<Behaviour*>(comp);
@@ -469,6 +477,7 @@ bool BuildObject(const Value& j, Transform* parent, std::size_t index, int depth
     }
     if (const auto& ch = keys.Get(ObjectKey::kChildren)) {
         if (!ch->IsList()) { error = "object '" + here() + "': \"children\" must be a list"; return false; }
+        go->transform()->ReserveChildren(ch->size());
         for (std::size_t i = 0; i < ch->size(); ++i)
             if (!BuildObject(ch->Item(i), go->transform(), i, depth + 1, build, error)) return false;
     }

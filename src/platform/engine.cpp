@@ -92,10 +92,9 @@ Scene* Engine::sceneForNewObjects() { return building_ ? building_.get() : activ
 
 // ---------------------------------------------------------------- life cycle
 
-void Engine::Register(Behaviour* b) {
+void Engine::Register(Behaviour* b, const TypeInfo* t) {
     b->slot_ = behaviours_.size();
     behaviours_.push_back(b);
-    const TypeInfo* t = TypeRegistry::Get().Of(b);
     const unsigned steps = t ? t->frameSteps : kAllFrameSteps;
     constexpr unsigned kBits[kStepKinds] = {kFixedStepBit, kFrameStepBit, kAfterFrameStepBit};
     for (std::size_t k = 0; k < kStepKinds; ++k) {
@@ -178,22 +177,40 @@ void Engine::DeactivateBehaviour(Behaviour* b) {
     Guarded("Disable", b, [&] { b->OnDisable(); });
 }
 
+namespace {
+// Takes a walk's part off a stack, also when a step throws through the walk.
+template <class T>
+struct StackPart {
+    std::vector<T>& stack;
+    const std::size_t base = stack.size();
+    ~StackPart() { stack.resize(base); }
+};
+}  // namespace
+
 void Engine::ActivateTree(GameObject* go) {
     if (!go->activeInHierarchy()) return;
-    // Copy: a wake step may add components.
-    std::vector<Behaviour*> list;
-    for (const auto& c : go->components_)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) list.push_back(b);
     Ref<GameObject> keep(go);
-    for (Behaviour* b : list) {
-        if (!keep || !go->activeInHierarchy()) return;
-        ActivateBehaviour(b);
+    {
+        // Copy: a wake step may add components.
+        StackPart<Behaviour*> list{activating_};
+        for (const auto& c : go->components_)
+            if (auto* b = ComponentAs<Behaviour>(c.get())) activating_.push_back(b);
+        for (std::size_t i = list.base, n = activating_.size(); i < n; ++i) {
+            if (!keep || !go->activeInHierarchy()) return;
+            ActivateBehaviour(activating_[i]);
+        }
     }
-    // Handles: a child's steps may destroy its siblings at once.
+    // The last step may have destroyed the object itself.
+    if (!keep) return;
     const std::vector<Transform*>& now = go->transform()->children();
-    std::vector<Ref<Transform>> children(now.begin(), now.end());
-    for (const auto& c : children)
-        if (keep && c) ActivateTree(c->gameObject());
+    if (now.empty()) return;
+    // Handles: a child's steps may destroy its siblings at once.
+    StackPart<Ref<Transform>> children{activatingChildren_};
+    activatingChildren_.insert(activatingChildren_.end(), now.begin(), now.end());
+    for (std::size_t i = children.base, n = activatingChildren_.size(); i < n; ++i) {
+        if (!keep) return;
+        if (Transform* c = activatingChildren_[i].get()) ActivateTree(c->gameObject());
+    }
 }
 
 namespace {

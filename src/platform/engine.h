@@ -162,7 +162,7 @@ public:
     Random& random() { return random_; }
 
     // ---- used by scene objects ----
-    void Register(Behaviour* b);
+    void Register(Behaviour* b, const TypeInfo* type);  // `type`: its registered type, null when it has none
     void OnObjectActivated(GameObject* go);    // ran wake/enable as needed
     void OnObjectDeactivated(GameObject* go);  // ran disable, ended sequences
     void OnComponentAdded(Behaviour* b);         // wakes and enables only `b`, as needed
@@ -209,6 +209,10 @@ private:
     void DeactivateBehaviour(Behaviour* b);
     void ActivateTree(GameObject* go);
     void DeactivateTree(GameObject* go);
+    // What the activation walks hold while steps run, as stacks: each walk
+    // keeps its part above the part of the walk it runs inside.
+    std::vector<Behaviour*> activating_;
+    std::vector<Ref<Transform>> activatingChildren_;
     // A sequence filed under the wait it was at when filed.
     struct Waiting {
         std::shared_ptr<CoroutineState> c;

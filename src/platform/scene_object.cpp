@@ -362,8 +362,17 @@ bool GameObject::activeInHierarchy() const {
     // change moves one of the two versions on.
     if (activeSeen_.activation == activationVersion_ && activeSeen_.structure == structureVersion_)
         return activeSeen_.answer;
-    bool active = true;
-    for (const Transform* t = transform_; t && active; t = t->parent()) active = t->gameObject()->active_;
+    // Up to the first ancestor whose answer is still good: a walk down the
+    // tree asks each parent before its children.
+    bool active = active_;
+    for (const Transform* t = transform_->parent(); t && active; t = t->parent()) {
+        const GameObject* up = t->gameObject();
+        if (up->activeSeen_.activation == activationVersion_ && up->activeSeen_.structure == structureVersion_) {
+            active = up->activeSeen_.answer;
+            break;
+        }
+        active = up->active_;
+    }
     activeSeen_ = {activationVersion_, structureVersion_, active};
     return active;
 }
@@ -381,7 +390,13 @@ void GameObject::SetActive(bool on) {
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
     if (!c) return nullptr;
-    if (dynamic_cast<Transform*>(c.get())) {
+    const TypeInfo* type = TypeRegistry::Get().Of(c.get());
+    return AttachComponent(std::move(c), type);
+}
+
+Component* GameObject::AttachComponent(std::unique_ptr<Component> c, const TypeInfo* type) {
+    if (!c) return nullptr;
+    if (ComponentAs<Transform>(c.get())) {
         LogError("An object has one transform; '" + name + "' keeps its own");
         return transform_;
     }
@@ -390,11 +405,10 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
     raw->name = name;
     components_.push_back(std::move(c));
     ++structureVersion_;
-    if (auto* b = dynamic_cast<Behaviour*>(raw)) {
-        const TypeInfo* type = TypeRegistry::Get().Of(b);
+    if (auto* b = ComponentAs<Behaviour>(raw)) {
         b->physicsCallbacks_ = static_cast<unsigned char>(type ? type->physicsCallbacks : kAllPhysicsCallbacks);
         Engine& e = Engine::Current();
-        e.Register(b);
+        e.Register(b, type);
         e.OnComponentAdded(b);
     }
     return raw;

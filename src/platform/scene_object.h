@@ -97,6 +97,8 @@ public:
     void SetAsLastSibling();
     bool IsChildOf(const Transform* other) const;
     const std::vector<Transform*>& children() const { return children_; }
+    // Room for `n` children, for a loader that knows how many come.
+    void ReserveChildren(std::size_t n) { children_.reserve(n); }
 
     Vector3 position() const;
     void SetPosition(const Vector3& p);
@@ -235,6 +237,12 @@ public:
     Component* AddComponent(std::string_view typeName);
     // Adds an already built component (the content loader and clones use this).
     Component* AttachComponent(std::unique_ptr<Component> c);
+    // Same, for a component whose registered type (`type`, null when it has
+    // none) the caller has already looked up.
+    Component* AttachComponent(std::unique_ptr<Component> c, const TypeInfo* type);
+    // Room for `n` components in all (the transform among them), for a loader
+    // that knows how many come.
+    void ReserveComponents(std::size_t n) { components_.reserve(n); }
 
     template <class T> T* GetComponent() const;
     template <class T> std::vector<T*> GetComponents() const;

@@ -233,12 +233,14 @@ KELD_REGISTER(TdAdded, TdStep);
 using Steps = std::vector<std::string>;
 
 // "a" and "b" sit on one object, "n" on the next root; "a" acts in its step.
+// Named otherwise, "b" acts, and the object has a child "k".
 struct StepCase {
     const char* name;
     const char* step;
     const char* action;
     Steps activation;  // while the scene wakes
     Steps nextFrame;
+    const char* actor = "a";
 };
 void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
@@ -250,7 +252,12 @@ TEST_P(TeardownStep, OnlyTheObjectActedOnChangesAndTheRestKeepTheirTurn) {
     GameObject* both = GameObject::Create("Both");
     auto* a = both->AddComponent<TdStep>();
     a->label = "a";
-    both->AddComponent<TdStep>()->label = "b";
+    auto* b = both->AddComponent<TdStep>();
+    b->label = "b";
+    if (std::string(c.actor) == "b") {
+        GameObject::Create("Kid", both->transform())->AddComponent<TdStep>()->label = "k";
+        a = b;
+    }
     GameObject* next = GameObject::Create("Next");
     next->AddComponent<TdStep>()->label = "n";
     a->hookAt = c.step;
@@ -272,6 +279,15 @@ const StepCase kSteps[] = {
      {"a.awake", "a.destroy", "n.awake", "n.enable"}, {"n.start"}},
     {"DestroyImmediateInEnable", "enable", "DestroyImmediate itself",
      {"a.awake", "a.enable", "a.disable", "a.destroy", "n.awake", "n.enable"}, {"n.start"}},
+    // The walk goes on neither into the object nor into its children once
+    // the object's last step has destroyed it.
+    {"DestroyImmediateByTheLastBehaviourInWake", "wake", "DestroyImmediate itself",
+     {"a.awake", "a.enable", "b.awake", "a.disable", "a.destroy", "b.destroy", "n.awake", "n.enable"}, {"n.start"},
+     "b"},
+    {"DestroyImmediateByTheLastBehaviourInEnable", "enable", "DestroyImmediate itself",
+     {"a.awake", "a.enable", "b.awake", "b.enable", "a.disable", "b.disable", "a.destroy", "b.destroy", "n.awake",
+      "n.enable"},
+     {"n.start"}, "b"},
     {"DestroyImmediateOfALaterRootInWake", "wake", "DestroyImmediate the next root",
      {"a.awake", "a.enable", "b.awake", "b.enable"}, {"a.start", "b.start"}},
     {"AddComponentInWake", "wake", "AddComponent",
