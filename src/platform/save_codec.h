@@ -130,6 +130,14 @@ public:
     }
     std::size_t size() const { return size_; }
     std::string_view bytes() const { return {buffer_.get(), size_}; }
+    // Hands the buffer over (size() bytes of it are written); the writer is
+    // empty afterwards.
+    std::unique_ptr<char[]> Release() {
+        size_ = 0;
+        capacity_ = 0;
+        ok_ = true;
+        return std::move(buffer_);
+    }
 
 private:
     static constexpr std::size_t kMaxCount = 0xFFFFFFFFu;  // a varint holds 32 bits

@@ -142,7 +142,7 @@ SaveReader SaveReader::FromBytes(std::string bytes, std::string name) {
 }
 
 bool SaveReader::KeyExists(std::string_view tag) const {
-    const SaveFileImage::Record* record = image_ ? image_->Find(tag) : nullptr;
+    const SaveFileImage::Layout* record = image_ ? image_->FindLayout(tag) : nullptr;
     return record && record->known;
 }
 
@@ -154,47 +154,60 @@ std::vector<std::string> SaveReader::Tags() const {
     return tags;
 }
 
-const SaveFileImage::Record* SaveReader::reportUnknownType(std::string_view tag, const std::type_info& cppType) const {
+std::optional<std::string_view> SaveReader::reportUnknownType(std::string_view tag,
+                                                              const std::type_info& cppType) const {
     LogError(fileLabel(file_) + ": cannot read " + inQuotes(tag) + ": no save type is registered for " +
              save_detail::DescribeCppType(cppType));
-    return nullptr;
+    return std::nullopt;
 }
 
-const SaveFileImage::Record* SaveReader::recordFor(std::string_view tag, bool collection,
-                                                   std::string_view typeName, std::uint32_t typeHash) const {
+std::optional<std::string_view> SaveReader::recordFor(std::string_view tag, bool collection,
+                                                      std::string_view typeName, std::uint32_t typeHash) const {
     if (!image_) {
         if (!reportedMissingFile_) LogWarning(fileLabel(file_) + " does not exist; " + inQuotes(tag) + " is absent");
         reportedMissingFile_ = true;
-        return nullptr;
+        return std::nullopt;
     }
-    const SaveFileImage::Record* record = image_->Find(tag);
+    const SaveFileImage::Layout* record = image_->FindLayout(tag);
     const auto what = [&] { return std::string(collection ? "a collection of " : "") + std::string(typeName); };
     if (!record) {
         image_->ReportOnce(tag, LogLevel::Warning,
                            fileLabel(file_) + " has no readable record " + inQuotes(tag) + " (wanted " + what() + ")");
-        return nullptr;
+        return std::nullopt;
     }
     if (!record->known) {
         image_->ReportOnce(tag, LogLevel::Error,
                            fileLabel(file_) + ": record " + inQuotes(tag) +
                                " has an unknown collection key or settings byte (a later version's kind of "
                                "record); it counts as absent and is kept in the file");
-        return nullptr;
+        return std::nullopt;
     }
     if ((record->collection != SaveCollection::None) != collection) {
         image_->ReportOnce(tag, LogLevel::Error,
                            fileLabel(file_) + ": record " + inQuotes(tag) + " holds " +
                                (collection ? "a single value" : "a collection") + ", not " + what() +
                                "; it counts as absent");
-        return nullptr;
+        return std::nullopt;
     }
     if (record->typeHash != typeHash) {
         image_->ReportOnce(tag, LogLevel::Error,
                            fileLabel(file_) + ": record " + inQuotes(tag) + " holds another type than " + what() +
                                "; it counts as absent");
-        return nullptr;
+        return std::nullopt;
     }
-    return record;
+    return image_->ValueOf(*record);
+}
+
+std::optional<std::string_view> SaveReader::LoadText(std::string_view tag) const {
+    const save_detail::Codec<std::string> codec;
+    const std::optional<std::string_view> value = recordFor(tag, false, codec.name(), codec.hash());
+    if (!value) return std::nullopt;
+    SaveFieldReader reader(*value);
+    const std::uint32_t length = reader.ReadVarint();
+    const std::string_view text = reader.ReadBytes(length);
+    if (reader.ok() && reader.remaining() == 0) return text;
+    reportMalformed(tag, codec.name());
+    return std::nullopt;
 }
 
 void SaveReader::reportMalformed(std::string_view tag, std::string_view typeName) const {
@@ -241,7 +254,7 @@ bool SaveWriter::add(std::string_view tag, std::size_t start, std::size_t length
     if (inStep_) {
         // The file's record at this place, first of its tag: this one is new
         // to the writer, as every record before it was.
-        if (number < guide_->records().size() && guide_->IsFirst(number) && guide_->records()[number].tag == tag) {
+        if (number < guide_->RecordCount() && guide_->IsFirst(number) && SameBytes(guide_->TagAt(number), tag)) {
             record.tagHash = guide_->TagHash(number);
             records_.push_back(record);
             return true;
@@ -265,20 +278,21 @@ void SaveWriter::sizeLikeTheFile() {
     if (!nameOk_) return;
     auto known = ParsedFileCache::instance().peek(SaveFile::PathOf(file_));
     if (!known) return;
-    const std::size_t records = known->records().size();
+    const std::size_t records = known->RecordCount();
     out_.Reserve(known->bytes().size() + known->bytes().size() / 8);
     records_.reserve(records + records / 8);
-    byTag_.Reserve(records + records / 8);
     // Rewriting the file in its order so far, each tag once: the writer goes
     // on in step with it.
     if (rewritten_ || records < records_.size()) return;
     for (std::size_t i = 0; i < records_.size(); ++i)
-        if (!known->IsFirst(i) || known->records()[i].tag != tagOf(i)) return;
+        if (!known->IsFirst(i) || known->TagAt(i) != tagOf(i)) return;
     guide_ = std::move(known);
     inStep_ = true;
 }
 
 void SaveWriter::indexAll() const {
+    if (indexed_ == records_.size()) return;
+    byTag_.Reserve(records_.capacity());
     for (; indexed_ < records_.size(); ++indexed_)
         byTag_.Insert(tagOf(indexed_), records_[indexed_].tagHash, indexed_, [this](std::size_t i) { return tagOf(i); });
 }
@@ -288,7 +302,16 @@ std::string_view SaveWriter::tagOf(std::size_t record) const {
     return std::string_view(out_.bytes().data() + r.start + r.tagOffset, r.tagSize);
 }
 
+void SaveWriter::takeBack() const {
+    const std::shared_ptr<const SaveFileImage> image = std::move(handedOver_);
+    handedOver_.reset();
+    out_.Reserve(image->bytes().size());
+    out_.WriteBytes(image->bytes());
+    records_ = image->layout();
+}
+
 std::string SaveWriter::MergedWith(const SaveFileImage* existing) const {
+    if (handedOver_) takeBack();
     indexAll();
     return merge(existing, nullptr);
 }
@@ -296,10 +319,9 @@ std::string SaveWriter::MergedWith(const SaveFileImage* existing) const {
 bool SaveWriter::rewritesInOrder(const SaveFileImage* existing) const {
     if (rewritten_) return false;
     if (!existing) return true;
-    const auto& old = existing->records();
-    if (old.size() != records_.size()) return false;
-    for (std::size_t i = 0; i < old.size(); ++i)
-        if (existing->TagHash(i) != records_[i].tagHash || old[i].tag != tagOf(i)) return false;
+    if (existing->RecordCount() != records_.size()) return false;
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        if (existing->TagHash(i) != records_[i].tagHash || existing->TagAt(i) != tagOf(i)) return false;
     return true;
 }
 
@@ -310,7 +332,7 @@ std::string SaveWriter::merge(const SaveFileImage* existing, std::vector<SaveFil
     if (existing) total += existing->bytes().size();
     std::string out;
     out.reserve(total);
-    if (layout) layout->reserve(records_.size() + (existing ? existing->records().size() : 0));
+    if (layout) layout->reserve(records_.size() + (existing ? existing->RecordCount() : 0));
     const auto placeOwn = [&](const SaveFileImage::Layout& record) {
         if (layout) {
             layout->push_back(record);
@@ -320,29 +342,24 @@ std::string SaveWriter::merge(const SaveFileImage* existing, std::vector<SaveFil
     };
     std::vector<bool> placed(records_.size(), false);
     if (existing) {
-        const auto& old = existing->records();
+        const std::vector<SaveFileImage::Layout>& old = existing->layout();
         std::size_t next = 0;
         for (std::size_t i = 0; i < old.size(); ++i) {
-            const SaveFileImage::Record& record = old[i];
-            const std::uint32_t hash = existing->TagHash(i);
+            const std::string_view tag = existing->TagAt(i);
+            const std::uint32_t hash = old[i].tagHash;
             // A file mostly gets its tags again in the order they stand, so
             // the record after the last one replaced is tried first.
             std::size_t replaced = SaveTagIndex::npos;
-            if (next < records_.size() && records_[next].tagHash == hash && tagOf(next) == record.tag)
+            if (next < records_.size() && records_[next].tagHash == hash && tagOf(next) == tag)
                 replaced = next;
             else
-                replaced = byTag_.Find(record.tag, hash, [this](std::size_t n) { return tagOf(n); });
+                replaced = byTag_.Find(tag, hash, [this](std::size_t n) { return tagOf(n); });
             if (replaced == SaveTagIndex::npos) {
                 if (layout) {
-                    const char* base = record.bytes.data();
-                    layout->push_back({out.size(), record.bytes.size(),
-                                       static_cast<std::uint32_t>(record.tag.data() - base),
-                                       static_cast<std::uint32_t>(record.tag.size()),
-                                       static_cast<std::uint32_t>(record.value.data() - base),
-                                       static_cast<std::uint32_t>(record.value.size()), record.collection,
-                                       record.typeHash, existing->TagHash(i), record.known});
+                    layout->push_back(old[i]);
+                    layout->back().start = out.size();
                 }
-                out.append(record.bytes);
+                out.append(existing->bytes().substr(old[i].start, old[i].size));
             } else {
                 if (!placed[replaced]) {
                     placeOwn(records_[replaced]);
@@ -359,6 +376,7 @@ std::string SaveWriter::merge(const SaveFileImage* existing, std::vector<SaveFil
 
 bool SaveWriter::Commit(bool flush) {
     if (!nameOk_) return false;
+    if (handedOver_) takeBack();
     const std::string label = fileLabel(file_);
     if (failed_) {
         LogError(label + " not saved: some of its values could not be written");
@@ -396,13 +414,13 @@ bool SaveWriter::Commit(bool flush) {
     // them already.
     // A writer still in step with the file as it stands has written every
     // record of it in order, each once; its index is the file's.
-    const bool inStep = inStep_ && existing == guide_ && records_.size() == existing->records().size();
+    const bool inStep = inStep_ && existing == guide_ && records_.size() == existing->RecordCount();
     if (!inStep) indexAll();
     const bool inOrder = inStep || rewritesInOrder(existing.get());
-    const SaveTagIndex* index = inStep ? &existing->index() : inOrder ? &byTag_ : nullptr;
     std::vector<SaveFileImage::Layout> merged;
-    std::string bytes = inOrder ? std::string(out_.bytes()) : merge(existing.get(), &merged);
-    const std::vector<SaveFileImage::Layout>& layout = inOrder ? records_ : merged;
+    std::string mergedBytes;
+    if (!inOrder) mergedBytes = merge(existing.get(), &merged);
+    const std::string_view bytes = inOrder ? out_.bytes() : std::string_view(mergedBytes);
     std::string error;
     if (!WriteFileAtomically(path, bytes, &error, flush)) {
         LogError(label + " not saved: " + error +
@@ -416,7 +434,18 @@ bool SaveWriter::Commit(bool flush) {
                  " and is written anew with the records that could be read");
     // The records were framed here, so their places are known: the new
     // content's image is built from them rather than by parsing it again.
-    cache.put(path, SaveFileImage::FromLayout(std::move(bytes), file_, layout, index));
+    if (inOrder) {
+        // The file's tags in its order: its index serves the new image too.
+        std::shared_ptr<const SaveTagIndex> index =
+            inStep ? existing->index() : std::make_shared<const SaveTagIndex>(byTag_);
+        const std::size_t size = out_.size();
+        handedOver_ = SaveFileImage::FromLayout(SaveFileImage::Buffer{out_.Release(), size}, file_,
+                                                std::move(records_), std::move(index));
+        records_.clear();
+        cache.put(path, handedOver_);
+    } else {
+        cache.put(path, SaveFileImage::FromLayout(std::move(mergedBytes), file_, std::move(merged)));
+    }
     if (CommitListener()) CommitListener()(file_);
     return true;
 }

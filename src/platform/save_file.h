@@ -81,6 +81,10 @@ public:
         return value;
     }
 
+    // A text record's characters as they stand in the file, valid while the
+    // reader lives; read and reported as Load<std::string> is, without a copy.
+    std::optional<std::string_view> LoadText(std::string_view tag) const;
+
     // Reads a record into an existing value, overwriting only the fields its
     // adapter reads. On failure `into` is left unchanged.
     template <SaveValue T>
@@ -104,25 +108,26 @@ public:
 private:
     SaveReader() = default;
 
-    // The record to decode with `codec`, or null (logged) when there is
-    // none of that form and type.
+    // The value bytes of the record to decode with `codec`, or nullopt
+    // (logged) when there is none of that form and type.
     template <typename T>
-    const SaveFileImage::Record* recordFor(std::string_view tag, bool collection, const save_detail::Codec<T>& codec,
-                                           const std::type_info& cppType) const {
+    std::optional<std::string_view> recordFor(std::string_view tag, bool collection,
+                                              const save_detail::Codec<T>& codec,
+                                              const std::type_info& cppType) const {
         if (!codec.available()) return reportUnknownType(tag, cppType);
         return recordFor(tag, collection, codec.name(), codec.hash());
     }
-    const SaveFileImage::Record* recordFor(std::string_view tag, bool collection, std::string_view typeName,
-                                           std::uint32_t typeHash) const;
-    const SaveFileImage::Record* reportUnknownType(std::string_view tag, const std::type_info& cppType) const;
+    std::optional<std::string_view> recordFor(std::string_view tag, bool collection, std::string_view typeName,
+                                              std::uint32_t typeHash) const;
+    std::optional<std::string_view> reportUnknownType(std::string_view tag, const std::type_info& cppType) const;
     void reportMalformed(std::string_view tag, std::string_view typeName) const;
 
     template <typename T>
     bool decodeSingle(std::string_view tag, T& into) const {
         const save_detail::Codec<T> codec;
-        const auto* record = recordFor(tag, false, codec, typeid(T));
-        if (!record) return false;
-        SaveFieldReader reader(record->value);
+        const std::optional<std::string_view> value = recordFor(tag, false, codec, typeid(T));
+        if (!value) return false;
+        SaveFieldReader reader(*value);
         codec.readInto(reader, into);
         if (reader.ok() && reader.remaining() == 0) return true;
         reportMalformed(tag, codec.name());
@@ -132,9 +137,9 @@ private:
     template <typename T>
     std::optional<std::vector<T>> decodeCollection(std::string_view tag) const {
         const save_detail::Codec<T> codec;
-        const auto* record = recordFor(tag, true, codec, typeid(T));
-        if (!record) return std::nullopt;
-        SaveFieldReader reader(record->value);
+        const std::optional<std::string_view> value = recordFor(tag, true, codec, typeid(T));
+        if (!value) return std::nullopt;
+        SaveFieldReader reader(*value);
         const std::int32_t count = reader.ReadInt();
         // Every element takes at least one byte, which bounds the count.
         if (reader.ok() && count >= 0 && static_cast<std::size_t>(count) <= reader.remaining()) {
@@ -162,6 +167,7 @@ public:
     // Writing a tag again replaces its value, keeping its first position.
     template <SaveValue T>
     bool Write(std::string_view tag, const T& value) {
+        if (handedOver_) takeBack();
         const save_detail::Codec<T> codec;
         if (!codec.available()) return refuse(tag, typeid(T));
         const std::size_t start = out_.size();
@@ -192,12 +198,13 @@ public:
     std::string MergedWith(const SaveFileImage* existing) const;
 
     const std::string& file() const { return file_; }
-    std::size_t RecordCount() const { return records_.size(); }
+    std::size_t RecordCount() const { return handedOver_ ? handedOver_->RecordCount() : records_.size(); }
     bool failed() const { return failed_; }
 
 private:
     template <typename T>
     bool writeCollection(std::string_view tag, const std::vector<T>& values, SaveCollection collection) {
+        if (handedOver_) takeBack();
         const save_detail::Codec<T> codec;
         if (!codec.available()) return refuse(tag, typeid(T));
         const std::size_t start = out_.size();
@@ -234,6 +241,9 @@ private:
     bool rewritesInOrder(const SaveFileImage* existing) const;
     // The merged bytes; with `layout`, also where each of their records lies.
     std::string merge(const SaveFileImage* existing, std::vector<SaveFileImage::Layout>* layout) const;
+    // Takes the bytes and records back from the image they were handed over
+    // to by a commit.
+    void takeBack() const;
 
     std::string file_;
     bool nameOk_ = false;
@@ -241,8 +251,12 @@ private:
     bool rewritten_ = false;  // a tag was written again, leaving its old bytes behind in out_
     // Every record back to back, in the order written. A tag written again
     // gets its new bytes at the end; the old ones are merely skipped.
-    SaveFieldWriter out_;
-    std::vector<SaveFileImage::Layout> records_;  // the current record of each tag, in first-write order
+    mutable SaveFieldWriter out_;
+    mutable std::vector<SaveFileImage::Layout> records_;  // the current record of each tag, in first-write order
+    // A commit that stores the writer's bytes as they stand hands them and
+    // the records over to the file's new image instead of copying them; the
+    // writer takes a copy back when it is used again.
+    mutable std::shared_ptr<const SaveFileImage> handedOver_;
     // The tags of records_[0, indexed_). While the records match the file's
     // (as last seen) one for one, in order (`inStep_`, against `guide_`),
     // its image tells them apart, and the index is built only once one does

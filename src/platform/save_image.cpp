@@ -8,7 +8,9 @@ std::shared_ptr<const SaveFileImage> SaveFileImage::Parse(std::string bytes, std
     // The image is built in place and never moved afterwards: its records
     // point into its own byte buffer.
     std::shared_ptr<SaveFileImage> image(new SaveFileImage(std::move(bytes), std::move(name)));
-    image->scan();
+    auto index = std::make_shared<SaveTagIndex>();
+    image->scan(*index);
+    image->index_ = std::move(index);
     if (!quiet && !image->complete())
         LogError("Save file \"" + image->name_ + "\": " + image->problem_ +
                  "; the records from there on are treated as absent");
@@ -16,110 +18,158 @@ std::shared_ptr<const SaveFileImage> SaveFileImage::Parse(std::string bytes, std
 }
 
 std::shared_ptr<const SaveFileImage> SaveFileImage::FromLayout(std::string bytes, std::string name,
-                                                               const std::vector<Layout>& layout,
-                                                               const SaveTagIndex* index) {
-    std::shared_ptr<SaveFileImage> image(new SaveFileImage(std::move(bytes), std::move(name)));
-    const std::string_view all(image->bytes_);
-    image->records_.reserve(layout.size());
-    image->tagHashes_.reserve(layout.size());
-    image->firsts_.reserve(layout.size());
-    if (index)
-        image->index_ = *index;
-    else
-        image->index_.Reserve(layout.size());
-    // The layout is known to lie within the bytes, so its places are taken
-    // as they are.
-    const char* base = all.data();
-    for (const Layout& at : layout) {
-        const char* record = base + at.start;
-        image->add({std::string_view(record + at.tagOffset, at.tagSize), at.collection, at.typeHash,
-                    std::string_view(record + at.valueOffset, at.valueSize), std::string_view(record, at.size),
-                    at.known},
-                   at.tagHash, index != nullptr);
+                                                               std::vector<Layout> layout,
+                                                               std::shared_ptr<const SaveTagIndex> index) {
+    return withLayout(std::shared_ptr<SaveFileImage>(new SaveFileImage(std::move(bytes), std::move(name))),
+                      std::move(layout), std::move(index));
+}
+
+std::shared_ptr<const SaveFileImage> SaveFileImage::FromLayout(Buffer bytes, std::string name,
+                                                               std::vector<Layout> layout,
+                                                               std::shared_ptr<const SaveTagIndex> index) {
+    return withLayout(std::shared_ptr<SaveFileImage>(new SaveFileImage(std::move(bytes), std::move(name))),
+                      std::move(layout), std::move(index));
+}
+
+std::shared_ptr<const SaveFileImage> SaveFileImage::withLayout(std::shared_ptr<SaveFileImage> image,
+                                                               std::vector<Layout> layout,
+                                                               std::shared_ptr<const SaveTagIndex> index) {
+    image->layout_ = std::move(layout);
+    if (index) {
+        // Each tag once: every record is the first of its tag.
+        for (Layout& at : image->layout_) at.first = true;
+        image->index_ = std::move(index);
+        return image;
     }
+    auto built = std::make_shared<SaveTagIndex>();
+    built->Reserve(image->layout_.size());
+    const SaveFileImage& self = *image;
+    for (std::size_t i = 0; i < image->layout_.size(); ++i) {
+        Layout& at = image->layout_[i];
+        at.first = built->Insert(self.TagAt(i), at.tagHash, i, [&self](std::size_t n) { return self.TagAt(n); }) == i;
+    }
+    image->index_ = std::move(built);
     return image;
 }
 
-SaveFileImage::SaveFileImage(std::string bytes, std::string name)
-    : bytes_(std::move(bytes)), name_(std::move(name)) {}
+SaveFileImage::SaveFileImage(std::string bytes, std::string name) : text_(std::move(bytes)), name_(std::move(name)) {
+    bytes_ = text_;
+}
 
-void SaveFileImage::scan() {
+SaveFileImage::SaveFileImage(Buffer bytes, std::string name)
+    : buffer_(std::move(bytes.data)), bytes_(buffer_.get(), bytes.size), name_(std::move(name)) {}
+
+void SaveFileImage::scan(SaveTagIndex& index) {
     using namespace save_format;
     // Smallest body after the length field: settings, hash, terminator.
     constexpr std::size_t kMinLength = 1 + 4 + 1;
-    const std::string_view all(bytes_);
+    const auto* const all = reinterpret_cast<const unsigned char*>(bytes_.data());
+    const std::size_t total = bytes_.size();
     // Records take some 40 bytes; guessing low only costs a regrowth.
-    const std::size_t expected = all.size() / 64;
-    records_.reserve(expected);
-    tagHashes_.reserve(expected);
-    firsts_.reserve(expected);
-    index_.Reserve(expected);
+    const std::size_t expected = total / 64;
+    layout_.reserve(expected);
+    index.Reserve(expected);
+    const auto readUInt32 = [](const unsigned char* at) {
+        return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+               static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+    };
     std::size_t start = 0;
-    while (start < all.size()) {
+    while (start < total) {
         const auto broken = [&](const char* what) {
             problem_ = std::string(what) + " in the record at byte " + std::to_string(start);
         };
-        SaveFieldReader reader(all.substr(start));
-        if (reader.ReadByte() != kMarker) return broken("no record marker");
-        const std::uint32_t tagLength = reader.ReadVarint();
-        const std::string_view tag = reader.ReadBytes(tagLength);
-        const std::int32_t length = reader.ReadInt();
-        if (!reader.ok()) return broken("a cut-off or malformed tag");
-        if (length < static_cast<std::int32_t>(kMinLength) ||
-            static_cast<std::size_t>(length) > reader.remaining())
+        const unsigned char* const record = all + start;
+        const std::size_t left = total - start;
+        if (record[0] != kMarker) return broken("no record marker");
+        // The tag's byte count: a varint of at most five bytes, the fifth
+        // carrying only the top four bits.
+        std::size_t at = 1;
+        std::uint32_t tagLength = 0;
+        bool counted = false;
+        for (std::size_t i = 0; i < kMaxVarintBytes && at < left; ++i) {
+            const std::uint8_t byte = record[at++];
+            if (i == kMaxVarintBytes - 1 && byte > 0x0F) break;
+            tagLength |= static_cast<std::uint32_t>(byte & 0x7F) << (7 * i);
+            if ((byte & 0x80) == 0) {
+                counted = true;
+                break;
+            }
+        }
+        if (!counted || tagLength > left - at || left - at - tagLength < 4)
+            return broken("a cut-off or malformed tag");
+        const std::size_t tagOffset = at;
+        at += tagLength;
+        const auto length = static_cast<std::int32_t>(readUInt32(record + at));
+        at += 4;
+        if (length < static_cast<std::int32_t>(kMinLength) || static_cast<std::size_t>(length) > left - at)
             return broken("a record length out of range");
-        const std::string_view body = reader.ReadBytes(static_cast<std::size_t>(length));
-        if (static_cast<std::uint8_t>(body.back()) != kTerminator) return broken("no record terminator");
+        const std::size_t size = at + static_cast<std::size_t>(length);
+        if (record[size - 1] != kTerminator) return broken("no record terminator");
 
-        const std::size_t end = start + reader.position();
-        const std::string_view whole = all.substr(start, end - start);
-        SaveFieldReader head(body.substr(0, body.size() - 1));
+        const std::string_view tag(reinterpret_cast<const char*>(record) + tagOffset, tagLength);
+        Layout found{start, size, static_cast<std::uint32_t>(tagOffset), tagLength, 0, 0,
+                     SaveCollection::None, 0, SaveTagIndex::Hash(tag)};
+        // Between the length and the terminator: the collection key (of
+        // collections), the settings byte, the type hash and the value.
+        const std::size_t headEnd = size - 1;
         SaveCollection collection = SaveCollection::None;
-        std::uint8_t settings = head.ReadByte();
+        std::uint8_t settings = record[at++];
         if (settings == kArrayKey || settings == kListKey) {
             collection = static_cast<SaveCollection>(settings);
-            settings = head.ReadByte();
+            settings = record[at++];
         }
         if (settings != kSettings) {
-            // Framed soundly, so its length says where the next record starts.
-            add({tag, SaveCollection::None, 0, whole.substr(whole.size() - 1, 0), whole, false},
-                SaveTagIndex::Hash(tag));
-            start = end;
+            // Framed soundly, so its length says where the next record
+            // starts. Its value is the empty place at its terminator.
+            found.valueOffset = static_cast<std::uint32_t>(size - 1);
+            found.known = false;
+            add(index, found);
+            start += size;
             continue;
         }
-        const std::uint32_t typeHash = head.ReadUInt32();
-        if (!head.ok()) return broken("a cut-off type hash");
-        const std::string_view value = head.ReadBytes(head.remaining());
-
-        add({tag, collection, typeHash, value, whole, true}, SaveTagIndex::Hash(tag));
-        start = end;
+        if (headEnd - at < 4) return broken("a cut-off type hash");
+        found.typeHash = readUInt32(record + at);
+        at += 4;
+        found.valueOffset = static_cast<std::uint32_t>(at);
+        found.valueSize = static_cast<std::uint32_t>(headEnd - at);
+        found.collection = collection;
+        add(index, found);
+        start += size;
     }
 }
 
-void SaveFileImage::add(const Record& record, std::uint32_t tagHash, bool indexed) {
-    records_.push_back(record);
-    tagHashes_.push_back(tagHash);
-    const std::size_t number = records_.size() - 1;
-    // An index given along holds each tag once, each its record's own.
-    firsts_.push_back(indexed ||
-                      index_.Insert(record.tag, tagHash, number, [this](std::size_t i) { return records_[i].tag; }) ==
-                          number);
+void SaveFileImage::add(SaveTagIndex& index, const Layout& record) {
+    const std::size_t number = layout_.size();
+    layout_.push_back(record);
+    layout_.back().first =
+        index.Insert(TagAt(number), record.tagHash, number, [this](std::size_t i) { return TagAt(i); }) == number;
 }
 
-const SaveFileImage::Record* SaveFileImage::Find(std::string_view tag) const {
-    const std::size_t next = nextFind_;
-    if (next < records_.size() && firsts_[next] && records_[next].tag == tag) {
-        nextFind_ = next + 1;
-        return &records_[next];
+void SaveFileImage::makeRecords() const {
+    records_.clear();
+    records_.reserve(layout_.size());
+    const char* base = bytes_.data();
+    for (const Layout& at : layout_) {
+        const char* record = base + at.start;
+        records_.push_back({std::string_view(record + at.tagOffset, at.tagSize), at.collection, at.typeHash,
+                            std::string_view(record + at.valueOffset, at.valueSize),
+                            std::string_view(record, at.size), at.known});
     }
-    const Record* record = Find(tag, SaveTagIndex::Hash(tag));
-    if (record) nextFind_ = static_cast<std::size_t>(record - records_.data()) + 1;
-    return record;
+}
+
+const SaveFileImage::Layout* SaveFileImage::FindLayout(std::string_view tag) const {
+    std::size_t i = nextFind_;
+    if (i >= layout_.size() || !layout_[i].first || !SameBytes(TagAt(i), tag)) {
+        i = index_->Find(tag, SaveTagIndex::Hash(tag), [this](std::size_t n) { return TagAt(n); });
+        if (i == SaveTagIndex::npos) return nullptr;
+    }
+    nextFind_ = i + 1;
+    return &layout_[i];
 }
 
 const SaveFileImage::Record* SaveFileImage::Find(std::string_view tag, std::uint32_t tagHash) const {
-    const std::size_t i = index_.Find(tag, tagHash, [this](std::size_t n) { return records_[n].tag; });
-    return i == SaveTagIndex::npos ? nullptr : &records_[i];
+    const std::size_t i = index_->Find(tag, tagHash, [this](std::size_t n) { return TagAt(n); });
+    return i == SaveTagIndex::npos ? nullptr : &records()[i];
 }
 
 void SaveFileImage::ReportOnce(std::string_view tag, LogLevel level, std::string_view text) const {

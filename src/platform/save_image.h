@@ -24,6 +24,35 @@
 
 namespace keld {
 
+// Whether two short texts (tags, field names) are the same bytes. They are
+// mostly compared with the one they equal, so they are compared here a word
+// at a time (the last word overlapping the one before) rather than by a call.
+inline bool SameBytes(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    const auto word = [](const char* at) {
+        std::uint64_t w;
+        std::memcpy(&w, at, 8);
+        return w;
+    };
+    const auto half = [](const char* at) {
+        std::uint32_t w;
+        std::memcpy(&w, at, 4);
+        return w;
+    };
+    if (size >= 8) {
+        for (std::size_t i = 0; i + 8 < size; i += 8)
+            if (word(x + i) != word(y + i)) return false;
+        return word(x + size - 8) == word(y + size - 8);
+    }
+    if (size >= 4) return half(x) == half(y) && half(x + size - 4) == half(y + size - 4);
+    for (std::size_t i = 0; i < size; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
 // Tags to record numbers, for records that keep their tags themselves: the
 // table holds only a tag's hash and its record's number, and compares tags
 // through `tagOf(number)`. One flat array, probed in order, so a lookup
@@ -79,7 +108,7 @@ public:
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
             const Slot& slot = slots_[at];
             if (slot.number == 0) return npos;
-            if (slot.hash == hash && tagOf(slot.number - 1) == tag) return slot.number - 1;
+            if (slot.hash == hash && SameBytes(tagOf(slot.number - 1), tag)) return slot.number - 1;
         }
     }
 
@@ -96,7 +125,7 @@ public:
                 ++count_;
                 return number;
             }
-            if (slot.hash == hash && tagOf(slot.number - 1) == tag) return slot.number - 1;
+            if (slot.hash == hash && SameBytes(tagOf(slot.number - 1), tag)) return slot.number - 1;
         }
     }
 
@@ -151,39 +180,68 @@ public:
         std::uint32_t typeHash;
         std::uint32_t tagHash;  // SaveTagIndex::Hash(tag)
         bool known = true;      // Record::known
+        bool first = true;      // the first record with its tag
+    };
+    // A byte buffer handed over whole, with the number of bytes it holds.
+    struct Buffer {
+        std::unique_ptr<char[]> data;
+        std::size_t size = 0;
     };
     // The image Parse would give for `bytes`, built from their known layout
     // instead of scanning them. `layout` lists every record, in order, back
-    // to back from byte 0 to the end. `index`, when given, already maps each
-    // tag to its record's number in `layout` (each tag once), and is copied.
+    // to back from byte 0 to the end. `index`, when given, maps each tag to
+    // its record's number in `layout` (each tag once, so every record is the
+    // first of its tag); images whose records have the same tags in the same
+    // order share one.
     static std::shared_ptr<const SaveFileImage> FromLayout(std::string bytes, std::string name,
-                                                           const std::vector<Layout>& layout,
-                                                           const SaveTagIndex* index = nullptr);
+                                                           std::vector<Layout> layout,
+                                                           std::shared_ptr<const SaveTagIndex> index = nullptr);
+    static std::shared_ptr<const SaveFileImage> FromLayout(Buffer bytes, std::string name, std::vector<Layout> layout,
+                                                           std::shared_ptr<const SaveTagIndex> index = nullptr);
 
     SaveFileImage(const SaveFileImage&) = delete;
     SaveFileImage& operator=(const SaveFileImage&) = delete;
 
     const std::string& name() const { return name_; }
-    const std::string& bytes() const { return bytes_; }
+    std::string_view bytes() const { return bytes_; }
     // Records in file order. A tag that occurs twice is found as its first.
-    const std::vector<Record>& records() const { return records_; }
+    const std::vector<Record>& records() const {
+        if (records_.size() != layout_.size()) makeRecords();
+        return records_;
+    }
+    // Where each record lies, in file order; the same records as records().
+    const std::vector<Layout>& layout() const { return layout_; }
+    std::size_t RecordCount() const { return layout_.size(); }
+    std::string_view TagAt(std::size_t i) const {
+        const Layout& at = layout_[i];
+        return std::string_view(bytes_.data() + at.start + at.tagOffset, at.tagSize);
+    }
     // Tags are mostly asked for in file order, so the record after the last
     // one found is tried before the index.
-    const Record* Find(std::string_view tag) const;
+    const Record* Find(std::string_view tag) const {
+        const Layout* at = FindLayout(tag);
+        return at ? &records()[static_cast<std::size_t>(at - layout_.data())] : nullptr;
+    }
     const Record* Find(std::string_view tag, std::uint32_t tagHash) const;
+    // The same record's place, without making records().
+    const Layout* FindLayout(std::string_view tag) const;
+    // The value bytes of a record of this image.
+    std::string_view ValueOf(const Layout& at) const {
+        return std::string_view(bytes_.data() + at.start + at.valueOffset, at.valueSize);
+    }
     // SaveTagIndex::Hash of the tag of records()[i].
-    std::uint32_t TagHash(std::size_t i) const { return tagHashes_[i]; }
+    std::uint32_t TagHash(std::size_t i) const { return layout_[i].tagHash; }
     // True when records()[i] is the first record with its tag (the one Find gives).
-    bool IsFirst(std::size_t i) const { return firsts_[i]; }
+    bool IsFirst(std::size_t i) const { return layout_[i].first; }
     // Every tag to the number of its first record.
-    const SaveTagIndex& index() const { return index_; }
+    const std::shared_ptr<const SaveTagIndex>& index() const { return index_; }
 
     // True when every byte belongs to a well-framed record.
     bool complete() const { return problem_.empty(); }
     // What is wrong with the framing, and at which byte; empty when complete.
     const std::string& problem() const { return problem_; }
     // True when the file starts with a well-framed record.
-    bool StartsWithRecord() const { return !records_.empty(); }
+    bool StartsWithRecord() const { return !layout_.empty(); }
 
     // Logs `text` the first time something is reported for `tag`, so a
     // record that is missing or cannot be read is reported once per file
@@ -192,15 +250,24 @@ public:
 
 private:
     SaveFileImage(std::string bytes, std::string name);
-    void scan();
-    void add(const Record& record, std::uint32_t tagHash, bool indexed = false);
+    SaveFileImage(Buffer bytes, std::string name);
+    static std::shared_ptr<const SaveFileImage> withLayout(std::shared_ptr<SaveFileImage> image,
+                                                          std::vector<Layout> layout,
+                                                          std::shared_ptr<const SaveTagIndex> index);
+    void scan(SaveTagIndex& index);
+    // Adds a record found by scan() and indexes it.
+    void add(SaveTagIndex& index, const Layout& record);
+    // Fills records_ from layout_, once it is asked for.
+    void makeRecords() const;
 
-    std::string bytes_;
+    // The bytes are either text read from a file or a writer's buffer.
+    std::string text_;
+    std::unique_ptr<char[]> buffer_;
+    std::string_view bytes_;
     std::string name_;
-    std::vector<Record> records_;
-    std::vector<std::uint32_t> tagHashes_;
-    std::vector<bool> firsts_;
-    SaveTagIndex index_;
+    std::vector<Layout> layout_;
+    mutable std::vector<Record> records_;
+    std::shared_ptr<const SaveTagIndex> index_;
     mutable std::size_t nextFind_ = 0;  // the record after the one last found
     std::string problem_;
     mutable std::set<std::string, std::less<>> reported_;

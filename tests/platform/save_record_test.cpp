@@ -389,6 +389,53 @@ TEST_F(SaveFileRecord, ImageKeptAfterARewriteInOrderMatchesTheFile) {
     EXPECT_EQ(SaveReader("k.txt").Tags().size(), 200u);
 }
 
+// A commit that stores the writer's bytes as they stand hands them over to
+// the file's new image; a writer used again takes them back and goes on as
+// if it had kept them.
+TEST_F(SaveFileRecord, WriterUsedAgainAfterACommitGoesOnFromWhatItWrote) {
+    const auto writeAll = [](SaveWriter& writer) {
+        for (int i = 0; i < 100; ++i) writer.Write("t" + std::to_string(i), i);
+    };
+    const auto more = [](SaveWriter& writer) {
+        writer.Write("t5", std::string("five"));
+        writer.Write("extra", true);
+    };
+    const auto check = [&](const char* step, const std::string& expected) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(read("w.txt"), expected);
+        expectSameImage(*SaveReader("w.txt").image(), *SaveReader::FromBytes(read("w.txt"), "w.txt").image());
+    };
+    SaveWriter plain("elsewhere.txt");
+    writeAll(plain);
+    SaveWriter extended("elsewhere.txt");
+    writeAll(extended);
+    more(extended);
+
+    // A new file, then the same writer again: unchanged, then with more.
+    SaveWriter first("w.txt");
+    writeAll(first);
+    ASSERT_TRUE(first.Commit(false));
+    EXPECT_EQ(first.RecordCount(), 100u);
+    ASSERT_TRUE(first.Commit(false));
+    check("committed twice", plain.MergedWith(nullptr));
+    EXPECT_EQ(first.MergedWith(nullptr), plain.MergedWith(nullptr));
+    more(first);
+    ASSERT_TRUE(first.Commit(false));
+    check("more after the commit", extended.MergedWith(nullptr));
+
+    // A writer that rewrites the file in its order, used again after it.
+    SaveWriter again("w.txt");
+    writeAll(again);
+    more(again);
+    ASSERT_TRUE(again.Commit(false));
+    check("in the file's order", extended.MergedWith(nullptr));
+    again.Write("t7", 70);
+    ASSERT_TRUE(again.Commit(false));
+    extended.Write("t7", 70);
+    check("and again after it", extended.MergedWith(nullptr));
+    EXPECT_EQ(again.RecordCount(), 101u);
+}
+
 // A record type that writes no bytes: a collection of it cannot be told apart
 // from a shorter one, so the writer refuses it.
 struct SaveTestNothing {

@@ -5,7 +5,6 @@
 #include <functional>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
@@ -77,9 +76,14 @@ public:
         tag_.append(std::to_string(i));
         prefix_ = tag_.size();
     }
-    const std::string& operator()(std::string_view part) const {
-        tag_.resize(prefix_);
-        return tag_.append(part);
+    // The tag with `part` after the name (and entry number); it holds until
+    // the next call. The buffer only grows, and the fixed part is copied in
+    // place.
+    std::string_view operator()(std::string_view part) const {
+        const std::size_t size = prefix_ + part.size();
+        if (tag_.size() < size) tag_.resize(size);
+        part.copy(tag_.data() + prefix_, part.size());
+        return std::string_view(tag_.data(), size);
     }
 
 private:
@@ -147,23 +151,37 @@ std::vector<KeldSavedItem*> SortedByName(std::vector<KeldSavedItem*> items) {
 // trailing digits can meet: "Lever1" + "0variableName" is
 // "Lever" + "10variableName" once "Lever" has 11 entries.
 void WarnOfSharedTags(const std::vector<KeldSavedItem*>& items) {
-    // The names stay as they are while the scene is saved.
-    std::unordered_map<std::string_view, std::size_t> entries;
-    entries.reserve(items.size());
-    std::set<std::string_view> reported;
+    // The names stay as they are while the scene is saved. Each name once,
+    // with the most entries an object of that name lists.
+    struct Named {
+        std::string_view name;
+        std::size_t entries;
+        bool reported;
+    };
+    std::vector<Named> names;
+    names.reserve(items.size());
+    SaveTagIndex byName;
+    byName.Reserve(items.size());
+    const auto nameOf = [&names](std::size_t i) { return names[i].name; };
     for (const KeldSavedItem* item : items) {
         const std::string& name = item->gameObject()->name;
-        const auto [at, added] = entries.emplace(name, item->objectsToSave.size());
-        if (added) continue;
-        at->second = std::max(at->second, item->objectsToSave.size());
-        if (reported.insert(name).second)
+        const std::size_t at = byName.Insert(name, SaveTagIndex::Hash(name), names.size(), nameOf);
+        if (at == names.size()) {
+            names.push_back({name, item->objectsToSave.size(), false});
+            continue;
+        }
+        names[at].entries = std::max(names[at].entries, item->objectsToSave.size());
+        if (!names[at].reported) {
+            names[at].reported = true;
             Warn("Save", "more than one saved object is named \"" + name +
                        "\"; they share their tags and only the last one's values are kept");
+        }
     }
     // Names meeting others by their trailing digits are reported in byte
     // order of the names.
     std::vector<std::pair<std::string_view, std::string>> meetings;
-    for (const auto& [name, count] : entries) {
+    for (const Named& named : names) {
+        const std::string_view name = named.name;
         std::uint64_t digits = 0;
         std::uint64_t scale = 1;
         for (std::size_t cut = name.size(); cut > 0 && name[cut - 1] >= '0' && name[cut - 1] <= '9'; --cut) {
@@ -173,14 +191,16 @@ void WarnOfSharedTags(const std::vector<KeldSavedItem*>& items) {
             scale *= 10;
             // Entry numbers never start with 0.
             if (name[cut - 1] == '0') continue;
-            const auto shorter = entries.find(name.substr(0, cut - 1));
-            if (shorter == entries.end() || count == 0) continue;
+            if (named.entries == 0) continue;
+            const std::string_view prefix = name.substr(0, cut - 1);
+            const std::size_t shorter = byName.Find(prefix, SaveTagIndex::Hash(prefix), nameOf);
+            if (shorter == SaveTagIndex::npos) continue;
             // Entry j has the tags of the shorter name's entry "<digits><j>";
             // entry 0 meets the lowest of them, so only it is told.
             const std::uint64_t index = digits * 10;
-            if (index >= shorter->second) continue;
+            if (index >= names[shorter].entries) continue;
             meetings.emplace_back(name, "entry 0 of \"" + std::string(name) + "\" and entry " +
-                                            std::to_string(index) + " of \"" + std::string(shorter->first) +
+                                            std::to_string(index) + " of \"" + std::string(prefix) +
                                             "\" have the same tags");
         }
     }
@@ -200,24 +220,31 @@ public:
     const TypeInfo* TypeOf(const Component* c) {
         // Keyed by the type's identity; two keys for one type only cost a
         // second lookup.
-        const std::type_info* type = &typeid(*c);
-        const auto [at, added] = types_.try_emplace(type, nullptr);
-        if (added) at->second = TypeRegistry::Get().Of(c);
-        return at->second;
+        const auto [info, added] = types_.Of(typeid(*c));
+        if (added) *info = TypeRegistry::Get().Of(c);
+        return *info;
     }
 
     const FieldInfo* Field(const TypeInfo& type, std::string_view name) {
-        std::vector<std::pair<std::string, const FieldInfo*>>& known = fields_[&type];
+        // The fields of one object mostly belong to one type.
+        if (&type != lastType_) {
+            lastType_ = &type;
+            lastFields_ = &fields_[&type];
+        }
+        std::vector<std::pair<std::string, const FieldInfo*>>& known = *lastFields_;
         for (const auto& [fieldName, field] : known)
-            if (fieldName == name) return field;
+            if (SameBytes(fieldName, name)) return field;
         const FieldInfo* field = type.FindField(name);
         known.emplace_back(std::string(name), field);
         return field;
     }
 
 private:
-    std::unordered_map<const std::type_info*, const TypeInfo*> types_;
+    save_manager_detail::TypeMemo<const TypeInfo*> types_;
+    // The map's entries stay where they are as it grows.
     std::unordered_map<const TypeInfo*, std::vector<std::pair<std::string, const FieldInfo*>>> fields_;
+    const TypeInfo* lastType_ = nullptr;
+    std::vector<std::pair<std::string, const FieldInfo*>>* lastFields_ = nullptr;
 };
 
 // The component that saved entries of one object name, with its registered
@@ -331,7 +358,7 @@ const std::vector<SavedBlock>& SavedBlocks() {
                 if (auto finished = reader.LoadArray<bool>(tag(tags::kNpcConversationsFinished)))
                     npc.conversationsFinished = MergeFlags(npc.conversationsFinished, std::move(*finished));
                 // Absent between steps (see above): that is no fault of the file.
-                const std::string step = tag(tags::kNpcItemsDoneInStep);
+                const std::string step(tag(tags::kNpcItemsDoneInStep));
                 npc.itemsDoneInStep = reader.KeyExists(step) ? reader.Load<int>(step).value_or(0) : 0;
             }),
         Block<InventoryController>(
@@ -388,19 +415,19 @@ public:
         for (const auto& c : go.components()) {
             if (c->destroyPending()) continue;
             const Component& object = *c;
-            const auto [at, added] = kinds_.try_emplace(&typeid(object), 0u);
+            const auto [kinds, added] = kinds_.Of(typeid(object));
             if (added)
                 for (std::size_t i = 0; i < blocks.size(); ++i)
-                    if (blocks[i].isComponent(*c)) at->second |= 1u << i;
+                    if (blocks[i].isComponent(*c)) *kinds |= 1u << i;
             for (std::size_t i = 0; i < blocks.size(); ++i)
-                if ((at->second >> i & 1u) && !found_[i]) found_[i] = c.get();
+                if ((*kinds >> i & 1u) && !found_[i]) found_[i] = c.get();
         }
         return found_;
     }
 
 private:
     // Block bits by component type (one bit per row; there are far fewer than 32).
-    std::unordered_map<const std::type_info*, unsigned> kinds_;
+    save_manager_detail::TypeMemo<unsigned> kinds_;
     std::vector<Component*> found_;
 };
 
@@ -487,13 +514,23 @@ void ApplySavedField(const GameObject& go, ScriptFinder& scripts, const KeldSave
                    "; the field keeps its value");
 }
 
-std::optional<KeldSaveObject> ReadEntry(const SaveReader& reader, const Tags& tag) {
-    auto name = reader.Load<std::string>(tag(tags::kVariableName));
-    auto type = reader.Load<std::string>(tag(tags::kVariableType));
-    auto value = reader.Load<std::string>(tag(tags::kVariableValue));
-    auto script = reader.Load<std::string>(tag(tags::kVariableScript));
-    if (!name || !type || !value || !script) return std::nullopt;
-    return KeldSaveObject(std::move(*name), std::move(*type), std::move(*value), std::move(*script));
+// Reads entry `i` of an object into `entry`, its four texts assigned over
+// the ones it holds; false (and `entry` untouched) when one cannot be read.
+bool ReadEntry(const SaveReader& reader, const Tags& tag, KeldSaveObject& entry) {
+    const auto name = reader.LoadText(tag(tags::kVariableName));
+    const auto type = reader.LoadText(tag(tags::kVariableType));
+    const auto value = reader.LoadText(tag(tags::kVariableValue));
+    const auto script = reader.LoadText(tag(tags::kVariableScript));
+    if (!name || !type || !value || !script) return false;
+    // Mostly the texts the entry holds already.
+    const auto set = [](std::string& text, std::string_view saved) {
+        if (!SameBytes(text, saved)) text.assign(saved);
+    };
+    set(entry.variableName, *name);
+    set(entry.variableType, *type);
+    set(entry.variableValue, *value);
+    set(entry.variableScript, *script);
+    return true;
 }
 
 // Rebuilds an object's saved-field list from the file and applies each
@@ -510,33 +547,37 @@ void LoadSavedFields(const SaveReader& reader, KeldSavedItem& item, SceneWalk& w
         Log(noCountLine);
         return;
     }
-    const std::vector<KeldSaveObject> authored = std::move(item.objectsToSave);
-    item.objectsToSave.clear();
-    item.objectsToSave.reserve(authored.size());
+    // The entries are read over the authored ones in place (an entry that
+    // cannot be read stays as authored); entries beyond the authored list
+    // are added after them.
+    std::vector<KeldSaveObject>& list = item.objectsToSave;
+    const std::size_t authored = list.size();
     // Each entry takes four records, so a count beyond what the file and the
     // authored list can hold is broken; it is not followed.
-    const std::size_t records = reader.image() ? reader.image()->records().size() : 0;
-    const std::size_t entries = std::min(static_cast<std::size_t>(*count), authored.size() + records / 4);
+    const std::size_t records = reader.image() ? reader.image()->RecordCount() : 0;
+    const std::size_t entries = std::min(static_cast<std::size_t>(*count), authored + records / 4);
     if (entries < static_cast<std::size_t>(*count))
         LogWarning("Save file: " + n + " claims " + std::to_string(*count) + " entries; " +
                    std::to_string(entries) + " at most can be read");
     ScriptFinder& scripts = walk.scripts;
     Tags& entryTag = walk.entryTag;
     std::size_t lost = 0;
+    KeldSaveObject added;
     for (std::size_t i = 0; i < entries; ++i) {
         entryTag.Entry(i);
-        std::optional<KeldSaveObject> entry = ReadEntry(reader, entryTag);
-        if (entry) {
-            item.objectsToSave.push_back(std::move(*entry));
-            ApplySavedField(go, scripts, item.objectsToSave.back());
-        } else if (i < authored.size()) {
+        KeldSaveObject& entry = i < authored ? list[i] : added;
+        if (ReadEntry(reader, entryTag, entry)) {
+            if (i >= authored) list.push_back(std::move(added));
+            ApplySavedField(go, scripts, i < authored ? list[i] : list.back());
+        } else if (i < authored) {
             LogWarning("Save file: entry " + std::to_string(i) + " of " + n +
                        " cannot be read; it keeps its authored value");
-            item.objectsToSave.push_back(authored[i]);
         } else {
             ++lost;
         }
     }
+    // A file with fewer entries than authored leaves out the rest.
+    if (entries < authored) list.erase(list.begin() + static_cast<std::ptrdiff_t>(entries), list.end());
     if (lost > 0)
         LogWarning("Save file: " + std::to_string(lost) + " entries of " + n + " cannot be read and are left out");
 }

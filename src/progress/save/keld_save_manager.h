@@ -15,9 +15,12 @@
 // N + "npcItemsDoneInStep", how many of that step's items it has handled.
 // Files written before "UsingNewSaveMethod" existed are read in
 // their own, older layout.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <typeinfo>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
@@ -72,18 +75,62 @@ private:
 };
 
 namespace save_manager_detail {
+// What a walk over a scene works out once per component type, by the type's
+// identity. A scene has few types, so they sit in one small flat table,
+// probed in order.
+template <class Value>
+class TypeMemo {
+public:
+    // The entry of `type`, and whether it was just made (value-initialised).
+    std::pair<Value*, bool> Of(const std::type_info& type) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = slotOf(&type) & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (slot.type == &type) return {&slot.value, false};
+            if (!slot.type) {
+                slot.type = &type;
+                ++count_;
+                return {&slot.value, true};
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        const std::type_info* type = nullptr;
+        Value value{};
+    };
+    static std::size_t slotOf(const std::type_info* type) {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(type) >> 3) * 0x9E3779B97F4A7C15ull >> 32);
+    }
+    void grow() {
+        std::vector<Slot> old(std::max<std::size_t>(16, slots_.size() * 2));
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (Slot& slot : old) {
+            if (!slot.type) continue;
+            std::size_t at = slotOf(slot.type) & mask;
+            while (slots_[at].type) at = (at + 1) & mask;
+            slots_[at] = std::move(slot);
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
+
 // Appends the components of type T of `go` and of its children, depth first.
 // Whether a component type is a T is asked once per type: a failed
 // dynamic_cast compares type names, and most components of a scene are not.
 template <class T>
-void CollectInChildren(const GameObject& go, std::unordered_map<const std::type_info*, bool>& isT,
-                       std::vector<T*>& found) {
+void CollectInChildren(const GameObject& go, TypeMemo<bool>& isT, std::vector<T*>& found) {
     for (const auto& component : go.components()) {
         if (component->destroyPending()) continue;
         const Component& object = *component;
-        const auto [at, added] = isT.try_emplace(&typeid(object), false);
-        if (added) at->second = dynamic_cast<T*>(component.get()) != nullptr;
-        if (at->second) found.push_back(dynamic_cast<T*>(component.get()));
+        const auto [isOne, added] = isT.Of(typeid(object));
+        if (added) *isOne = dynamic_cast<T*>(component.get()) != nullptr;
+        if (*isOne) found.push_back(dynamic_cast<T*>(component.get()));
     }
     for (Transform* child : go.transform()->children()) CollectInChildren(*child->gameObject(), isT, found);
 }
@@ -92,7 +139,7 @@ void CollectInChildren(const GameObject& go, std::unordered_map<const std::type_
 template <class T>
 std::vector<T*> KeldSaveManager::FindObjectsOfTypeAll() {
     std::vector<T*> found;
-    std::unordered_map<const std::type_info*, bool> isT;
+    save_manager_detail::TypeMemo<bool> isT;
     for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects())
         save_manager_detail::CollectInChildren(*root, isT, found);
     return found;
