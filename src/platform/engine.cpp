@@ -217,7 +217,7 @@ namespace {
 // The behaviours of `go` and of its descendants that are active themselves, in tree order.
 void CollectActiveBehaviours(GameObject* go, std::vector<Behaviour*>& out) {
     for (const auto& c : go->components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.push_back(b);
+        if (Behaviour* b = ComponentAs<Behaviour>(c.get())) out.push_back(b);
     for (Transform* c : go->transform()->children())
         if (c->gameObject()->activeSelf()) CollectActiveBehaviours(c->gameObject(), out);
 }
@@ -522,8 +522,23 @@ void Engine::File(Waiting w) {
         case WaitKind::NextFrame: nextFrame_.push_back(std::move(w)); break;
         case WaitKind::EndOfFrame: endOfFrame_.push_back(std::move(w)); break;
         case WaitKind::FixedStep: fixedStep_.push_back(std::move(w)); break;
-        case WaitKind::Until:
-        case WaitKind::Load: polled_.push_back(std::move(w)); break;
+        case WaitKind::Until: polled_.push_back(std::move(w)); break;
+        case WaitKind::Load: {
+            AsyncOperation& op = *w.c->wait.operation;
+            if (op.isDone()) {
+                nextFrame_.push_back(std::move(w));
+                break;
+            }
+            // Those that stopped waiting go when the list would grow.
+            auto& waiters = op.waiters_;
+            if (waiters.size() == waiters.capacity())
+                std::erase_if(waiters, [](const AsyncOperation::Waiter& x) {
+                    const auto c = x.sequence.lock();
+                    return !c || c->done || c->armed != x.armed;
+                });
+            waiters.push_back({w.c, w.armed});
+            break;
+        }
         case WaitKind::Seconds:
         case WaitKind::SecondsRealtime: {
             auto& timers = w.c->wait.kind == WaitKind::Seconds ? gameTimers_ : realTimers_;
@@ -686,14 +701,17 @@ void Engine::RequestDestroy(GameObject* go, float delay) {
         destroys_.push_back({Ref<Object>(go), time_ + delay});
         return;
     }
-    std::vector<GameObject*> tree;
-    CollectTree(go, tree);
-    for (GameObject* o : tree) o->destroyPending_ = true;
+    MarkDestroyPending(go);
     destroys_.push_back({Ref<Object>(go), 0.0});
 }
 
+void Engine::MarkDestroyPending(GameObject* go) {
+    go->destroyPending_ = true;
+    for (Transform* c : go->transform()->children()) MarkDestroyPending(c->gameObject());
+}
+
 void Engine::RequestDestroy(Component* c, float delay) {
-    if (dynamic_cast<Transform*>(c)) {
+    if (typeid(*c) == typeid(Transform)) {
         LogError("Destroying the transform of '" + c->gameObject()->name + "' is not allowed; destroy the object");
         return;
     }
@@ -725,7 +743,7 @@ void Engine::RunDestroys() {
             Object* o = d.target.get();
             if (!o) continue;
             any = true;
-            if (auto* go = dynamic_cast<GameObject*>(o)) DestroyObjectTree(go, true);
+            if (typeid(*o) == typeid(GameObject)) DestroyObjectTree(static_cast<GameObject*>(o), true);
             else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponent(c, true);
         }
         if (!any) break;
@@ -735,7 +753,7 @@ void Engine::RunDestroys() {
 
 void Engine::DestroyComponent(Component* c, bool runSteps) {
     GameObject* go = c->gameObject();
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (Behaviour* b = ComponentAs<Behaviour>(c)) {
         b->tearingDown_ = true;
         StopCoroutines(b);
         if (runSteps) {
@@ -752,33 +770,28 @@ void Engine::DestroyComponent(Component* c, bool runSteps) {
 
 void Engine::DestroyObjectTree(GameObject* go, bool runSteps) {
     if (!go || !go->IsAlive()) return;
-    std::vector<GameObject*> tree;
-    CollectTree(go, tree);
-    for (GameObject* o : tree) o->destroyPending_ = o->tearingDown_ = true;
     std::vector<Behaviour*> behaviours;
-    for (GameObject* o : tree)
-        for (const auto& c : o->components_)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
+    MarkTearingDown(go, behaviours, true);
     StopCoroutinesOf(behaviours);
     if (runSteps) RunLastSteps(behaviours);
     if (!go->IsAlive()) return;
     // Again: a step may have made objects under the tree; they go with it.
-    tree.clear();
+    // No step runs from here on, so the tree stays as it is read now.
+    std::vector<GameObject*> tree;
+    tree.reserve(behaviours.size() + 1);
     CollectTree(go, tree);
-    std::vector<Ref<GameObject>> refs(tree.begin(), tree.end());
     // Detach the root of the tree; a root leaves the scene's lists with the
     // rest of the tree, dead, at the next sweep.
     if (Transform* p = go->transform()->parent()) {
         auto& ch = p->children_;
         ch.erase(std::remove(ch.begin(), ch.end(), go->transform()), ch.end());
     }
-    std::vector<Behaviour*> gone;
-    for (auto& r : refs) {
-        GameObject* o = r.get();
-        if (!o) continue;
+    std::vector<Behaviour*>& gone = behaviours;
+    gone.clear();
+    for (GameObject* o : tree) {
         if (o->scene_) o->scene_->dead_ = true;
         for (const auto& c : o->components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) gone.push_back(b);
+            if (Behaviour* b = ComponentAs<Behaviour>(c.get())) gone.push_back(b);
             c->Invalidate();
         }
         o->Invalidate();
@@ -804,18 +817,19 @@ void Engine::RunLastSteps(const std::vector<Behaviour*>& list) {
     }
 }
 
-void Engine::MarkTearingDown(GameObject* go, std::vector<Behaviour*>& behaviours) {
+void Engine::MarkTearingDown(GameObject* go, std::vector<Behaviour*>& behaviours, bool destroying) {
     go->tearingDown_ = true;
+    if (destroying) go->destroyPending_ = true;
     for (const auto& c : go->components_)
         if (Behaviour* b = ComponentAs<Behaviour>(c.get())) behaviours.push_back(b);
-    for (Transform* c : go->transform()->children()) MarkTearingDown(c->gameObject(), behaviours);
+    for (Transform* c : go->transform()->children()) MarkTearingDown(c->gameObject(), behaviours, destroying);
 }
 
 void Engine::UnloadScene(Scene& s) {
     s.Sweep();
     std::vector<Behaviour*> behaviours;
     behaviours.reserve(s.objects_.size());
-    for (GameObject* r : s.roots_) MarkTearingDown(r, behaviours);
+    for (GameObject* r : s.roots_) MarkTearingDown(r, behaviours, false);
     StopCoroutinesOf(behaviours);
     RunLastSteps(behaviours);
     std::vector<Behaviour*> gone;
@@ -897,10 +911,21 @@ void Engine::AdvanceAsyncLoads() {
             op->failed_ = !DoLoad(op->scene_);
             op->progress_ = 1.0f;
             op->done_ = true;
+            WakeLoadWaiters(*op);
         } else {
             asyncLoads_.push_back(op);
         }
     }
+}
+
+// The sequences still waiting on a load that is done go under the next frame;
+// its sequences phase resumes them with the others due, by when they started.
+void Engine::WakeLoadWaiters(AsyncOperation& op) {
+    std::vector<AsyncOperation::Waiter> waiters;
+    waiters.swap(op.waiters_);
+    for (const AsyncOperation::Waiter& x : waiters)
+        if (auto c = x.sequence.lock(); c && !c->done && c->armed == x.armed)
+            nextFrame_.push_back({std::move(c), x.armed, 0.0});
 }
 
 bool Engine::DoLoad(const std::string& name) {

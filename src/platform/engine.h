@@ -57,11 +57,17 @@ public:
 
 private:
     friend class Engine;
+    // A sequence waiting for this load, at the wait it was at when filed.
+    struct Waiter {
+        std::weak_ptr<CoroutineState> sequence;
+        std::uint64_t armed = 0;
+    };
     std::string scene_;
     bool done_ = false;
     bool failed_ = false;
     float progress_ = 0.0f;
     int framesLeft_ = 0;
+    std::vector<Waiter> waiters_;  // in the order they began waiting; handed to the engine when done
 };
 
 // A part of the engine that runs in one or more phases of every frame.
@@ -242,8 +248,10 @@ private:
     void DestroyObjectTree(GameObject* go, bool runSteps);
     void DestroyComponent(Component* c, bool runSteps);
     void SweepScenes();
-    // Marks `go` and its descendants as being taken down; their behaviours, in tree order.
-    static void MarkTearingDown(GameObject* go, std::vector<Behaviour*>& behaviours);
+    // Marks `go` and its descendants as being taken down (and, destroying,
+    // as waiting to be destroyed); their behaviours, in tree order.
+    static void MarkTearingDown(GameObject* go, std::vector<Behaviour*>& behaviours, bool destroying);
+    static void MarkDestroyPending(GameObject* go);
     void RunLastSteps(const std::vector<Behaviour*>& list);
     void UnloadScene(Scene& s);
     bool DoLoad(const std::string& name);  // then the loads asked for during it
@@ -252,6 +260,7 @@ private:
     int MaxFixedSteps() const;
     void FinishBuild(Scene& s);
     void AdvanceAsyncLoads();
+    void WakeLoadWaiters(AsyncOperation& op);
     void Compact();
 
     std::unique_ptr<Scene> active_;
@@ -272,8 +281,9 @@ private:
     std::size_t coroutinesEnded_ = 0;  // of those in coroutines_
     std::uint64_t coroutinesStarted_ = 0;
     // The waiting sequences by what they wait for. A frame looks only at those
-    // due: the timers are heaps on their due time; conditions and loads are
-    // asked every frame.
+    // due: the timers are heaps on their due time; a background load keeps its
+    // waiters and files them under the next frame when it is done; only the
+    // conditions are asked every frame.
     std::vector<Waiting> nextFrame_, endOfFrame_, fixedStep_, polled_;
     std::vector<Waiting> gameTimers_, realTimers_;
     // An emptied queue kept for its storage: taking a queue leaves this in

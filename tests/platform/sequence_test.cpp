@@ -436,6 +436,32 @@ TEST_F(Sequence, LoadFinishingAsItsWaitersAreDestroyedResumesOnlyTheLiving) {
     EXPECT_EQ(trace, (std::vector<std::string>{"first@3", "last@3", "first again@4", "last again@4"}));
 }
 
+// A load held back keeps its waiters for as long as it takes; those stopped
+// meanwhile (many, so that the load's list has to make room) are not
+// resumed by it, and those that began waiting later are, in their turn.
+TEST_F(Sequence, HeldLoadResumesOnlyThoseStillWaitingWhenItIsDone) {
+    std::shared_ptr<AsyncOperation> op = SceneManager::LoadSceneAsync("Other");
+    op->allowSceneActivation = false;
+    Coroutine stopped = waiter->StartCoroutine(AfterLoad(op, "stopped"));
+    waiter->StartCoroutine(AfterLoad(op, "kept"));
+    std::vector<Coroutine> many;
+    for (int i = 0; i < 20; ++i) many.push_back(waiter->StartCoroutine(AfterLoad(op, "many")));
+    for (int i = 0; i < 5; ++i) Frame();
+    waiter->StopCoroutine(stopped);
+    for (const Coroutine& c : many) waiter->StopCoroutine(c);
+    for (int i = 0; i < 20; ++i) waiter->StartCoroutine(AfterLoad(op, "late"));
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_TRUE(trace.empty());
+    op->allowSceneActivation = true;
+    Frame();  // frame 11: the load
+    ASSERT_TRUE(op->isDone());
+    Frame();
+    std::vector<std::string> expected{"kept@12"};
+    for (int i = 0; i < 20; ++i) expected.push_back("late@12");
+    EXPECT_EQ(trace, expected);
+}
+
 TEST_F(Sequence, FaultsAreLoggedAndEndOnlyThatSequence) {
     struct Local {
         static Routine Throws() {
