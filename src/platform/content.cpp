@@ -204,6 +204,10 @@ struct TypeEntry {
         std::string_view key;
         const FieldInfo* field;
         Json value;
+        // A plain value (a number, a string, a vector, ...) reads nothing but
+        // itself and writes nothing but its field, so it may be read at once,
+        // while the component is at hand.
+        bool early;
 
         const Json& Holding(const Value& v) {
             if (!Overwrite(value, v)) value = v.ToJson();
@@ -222,11 +226,17 @@ struct TypeEntry {
             if (slot.key == key) return &slot;
         const FieldInfo* f = info->FindField(key);
         if (!f) return nullptr;
-        fields.push_back(Slot{key, f, Json()});
+        fields.push_back(Slot{key, f, Json(), PlainValue(f->typeText)});
         return &fields.back();
     }
 
 private:
+    static bool PlainValue(std::string_view typeText) {
+        for (std::string_view plain : {"System.Boolean", "System.Int32", "System.Single", "System.String", "Vector2",
+                                       "Vector3", "Vector4", "Quaternion", "Color", "Enum"})
+            if (typeText == plain) return true;
+        return false;
+    }
     // Writes a scalar, or a list of scalars of the same length, into `j`
     // without allocating; false when `j` has another form.
     static bool Overwrite(Json& j, const Value& v) {
@@ -276,7 +286,13 @@ struct PendingFields {
 };
 
 struct SceneBuild {
+    // Every component's fields, in the order they come. Plain values are
+    // read as their component is made, up to the first that fails (or is
+    // unknown); from that component on, everything waits for the end, so
+    // the fault reported is the one a reading of all fields at the end meets.
     std::vector<PendingFields> pending;
+    static constexpr std::size_t kAllEarly = std::numeric_limits<std::size_t>::max();
+    std::size_t earlyUntil = kAllEarly;  // the first component whose plain values wait too
     // Keys point into the document, which outlives the build.
     std::unordered_map<std::string_view, TypeEntry> types;
 
@@ -359,6 +375,20 @@ struct Keys {
     template <class E>
     const std::optional<Value>& Get(E key) const { return values[static_cast<std::size_t>(key)]; }
 };
+
+void ReadPlainValues(SceneBuild& build, std::size_t at) {
+    const PendingFields& p = build.pending[at];
+    void* self = p.type->info->self(p.component);
+    NoObjects none;
+    for (std::size_t k = 0; k < p.fields.size(); ++k) {
+        TypeEntry::Slot* f = p.type->Field(p.fields.Key(k), k);
+        std::string err;
+        if (!f || (f->early && !f->field->fromJson(self, f->Holding(p.fields.Member(k)), none, err))) {
+            build.earlyUntil = at;
+            return;
+        }
+    }
+}
 
 bool BuildObject(const Value& j, Transform* parent, std::size_t index, int depth, SceneBuild& build,
                  std::string& error) {
@@ -472,6 +502,7 @@ bool BuildObject(const Value& j, Transform* parent, std::size_t index, int depth
                     return false;
                 }
                 build.pending.push_back({comp, entry, *f});
+                if (build.earlyUntil == SceneBuild::kAllEarly) ReadPlainValues(build, build.pending.size() - 1);
             }
         }
     }
@@ -493,7 +524,16 @@ bool BuildRoots(const std::vector<Value>& roots, const std::string& label, std::
         }
     // Fields last, so that references may point at any object of the scene.
     SceneContext ctx(*Engine::Current().sceneForNewObjects());
-    for (const auto& p : build.pending) {
+    // The components were made long before and lie apart: the memory of the
+    // ones a few places ahead is asked for while the current one is read.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0, n = build.pending.size(); i < n; ++i) {
+        if (i + kAhead < n) {
+            const char* ahead = reinterpret_cast<const char*>(build.pending[i + kAhead].component);
+            for (int line = 0; line < 4; ++line) __builtin_prefetch(ahead + 64 * line, 1);
+        }
+        const PendingFields& p = build.pending[i];
+        const bool plainRead = i < build.earlyUntil;
         void* self = p.type->info->self(p.component);
         for (std::size_t k = 0; k < p.fields.size(); ++k) {
             const std::string_view key = p.fields.Key(k);
@@ -502,6 +542,7 @@ bool BuildRoots(const std::vector<Value>& roots, const std::string& label, std::
                 error = label + ": " + p.where() + ": unknown field '" + std::string(key) + "'";
                 return false;
             }
+            if (plainRead && f->early) continue;
             std::string err;
             if (!f->field->fromJson(self, f->Holding(p.fields.Member(k)), ctx, err)) {
                 error = label + ": " + p.where() + ": field '" + std::string(key) + "': " + err;

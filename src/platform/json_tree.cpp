@@ -700,22 +700,6 @@ double JsonTree::Value::Number() const {
     }
 }
 
-std::size_t JsonTree::Value::size() const {
-    return IsList() || IsObject() ? node().children.count : 0;
-}
-
-JsonTree::Value JsonTree::Value::Item(std::size_t i) const {
-    return Value(tree_, tree_->items_[node().children.first + i]);
-}
-
-std::string_view JsonTree::Value::Key(std::size_t i) const {
-    return tree_->Text(tree_->members_[node().children.first + i].key);
-}
-
-JsonTree::Value JsonTree::Value::Member(std::size_t i) const {
-    return Value(tree_, tree_->members_[node().children.first + i].value);
-}
-
 std::optional<JsonTree::Value> JsonTree::Value::Find(std::string_view key) const {
     if (!IsObject()) return std::nullopt;
     const auto* first = tree_->members_.data() + node().children.first;

@@ -73,10 +73,14 @@ public:
         std::string_view String() const { return tree_->Text(node().text); }
 
         // Items of a list, members of an object; 0 for other values.
-        std::size_t size() const;
-        Value Item(std::size_t i) const;
-        std::string_view Key(std::size_t i) const;
-        Value Member(std::size_t i) const;
+        std::size_t size() const { return IsList() || IsObject() ? node().children.count : 0; }
+        Value Item(std::size_t i) const { return Value(tree_, tree_->items_[node().children.first + i]); }
+        std::string_view Key(std::size_t i) const {
+            return tree_->Text(tree_->members_[node().children.first + i].key);
+        }
+        Value Member(std::size_t i) const {
+            return Value(tree_, tree_->members_[node().children.first + i].value);
+        }
         std::optional<Value> Find(std::string_view key) const;
 
         // The value as an nlohmann value, for the readers that take one.

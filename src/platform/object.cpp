@@ -1,15 +1,97 @@
 #include "platform/object.h"
 
+#include <cstddef>
+#include <new>
+
 namespace keld {
 namespace {
 std::uint64_t nextId() {
     static std::uint64_t id = 0;
     return ++id;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KELD_TOKEN_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELD_TOKEN_BLOCKS 0
+#endif
+#endif
+#ifndef KELD_TOKEN_BLOCKS
+#define KELD_TOKEN_BLOCKS 1
+#endif
+
+// Tokens come and go by the hundred thousand when a level loads or goes.
+// They are cut from slabs of their own: made and dropped in a few steps, and
+// the tokens of objects made together lie together. Each thread keeps its
+// own list of free ones; a slab is never given back, so a token may end on
+// another thread's list than the one it came from. (Under the address
+// sanitizer every token is an allocation of its own, so that it watches them.)
+template <std::size_t Size, std::size_t Align>
+class TokenSlabs {
+public:
+    static void* Take() {
+        Free*& head = Head();
+        if (!head) Refill(head);
+        Free* f = head;
+        head = f->next;
+        return f;
+    }
+    static void Give(void* p) {
+        Free*& head = Head();
+        auto* f = static_cast<Free*>(p);
+        f->next = head;
+        head = f;
+    }
+
+private:
+    union alignas(Align) Free {
+        Free* next;
+        unsigned char bytes[Size];
+    };
+    static constexpr std::size_t kPerSlab = 4096;
+    static Free*& Head() {
+        thread_local Free* head = nullptr;
+        return head;
+    }
+    static void Refill(Free*& head) {
+        auto* slab = static_cast<Free*>(::operator new(sizeof(Free) * kPerSlab, std::align_val_t{alignof(Free)}));
+        for (std::size_t i = kPerSlab; i-- > 0;) {
+            slab[i].next = head;
+            head = &slab[i];
+        }
+    }
+};
+
+template <class T>
+struct TokenAllocator {
+    using value_type = T;
+    TokenAllocator() = default;
+    template <class U>
+    TokenAllocator(const TokenAllocator<U>&) {}  // NOLINT: rebinding
+    T* allocate(std::size_t n) {
+        if (n != 1) return std::allocator<T>().allocate(n);
+        return static_cast<T*>(TokenSlabs<sizeof(T), alignof(T)>::Take());
+    }
+    void deallocate(T* p, std::size_t n) {
+        if (n != 1) return std::allocator<T>().deallocate(p, n);
+        TokenSlabs<sizeof(T), alignof(T)>::Give(p);
+    }
+    template <class U>
+    bool operator==(const TokenAllocator<U>&) const { return true; }
+};
+
+std::shared_ptr<ObjectToken> NewToken() {
+#if KELD_TOKEN_BLOCKS
+    return std::allocate_shared<ObjectToken>(TokenAllocator<ObjectToken>());
+#else
+    return std::make_shared<ObjectToken>();
+#endif
+}
 }  // namespace
 
-Object::Object() : token_(std::make_shared<ObjectToken>()), id_(nextId()) { token_->target = this; }
-Object::Object(const Object& other) : name(other.name), token_(std::make_shared<ObjectToken>()), id_(nextId()) {
+Object::Object() : token_(NewToken()), id_(nextId()) { token_->target = this; }
+Object::Object(const Object& other) : name(other.name), token_(NewToken()), id_(nextId()) {
     token_->target = this;
 }
 Object& Object::operator=(const Object& other) {

@@ -409,6 +409,49 @@ TEST_P(ContentFieldFault, IsReportedWithObjectComponentAndField) {
 INSTANTIATE_TEST_SUITE_P(Content, ContentFieldFault, ::testing::ValuesIn(kFieldFaults),
                          [](const ::testing::TestParamInfo<FieldFault>& info) { return std::string(info.param.name); });
 
+// Of several faulty fields, the one reported is the first in the order the
+// objects, their components and the fields' keys come, whatever the kinds of
+// the fields (plain values, references) and however late a fault of the
+// scene's structure comes.
+const FaultCase kFieldOrderFaults[] = {
+    {"ReferenceBeforePlainValue",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "CtEverything", "fields": { "target": "Nowhere" } } ] },
+                      { "name": "B", "components": [ { "type": "CtEverything", "fields": { "speed": "fast" } } ] } ] })",
+     {"object 'A'", "field 'target'", "reference to nothing"}},
+    {"PlainValueBeforeReference",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "CtEverything", "fields": { "speed": "fast" } } ] },
+                      { "name": "B", "components": [ { "type": "CtEverything", "fields": { "target": "Nowhere" } } ] } ] })",
+     {"object 'A'", "field 'speed'", "expected a number"}},
+    {"UnknownFieldBeforePlainValue",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "CtEverything", "fields": { "nope": 1 } } ] },
+                      { "name": "B", "components": [ { "type": "CtEverything", "fields": { "speed": "fast" } } ] } ] })",
+     {"object 'A'", "unknown field 'nope'"}},
+    {"ReferenceKeyBeforePlainKeyOfOneComponent",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "CtEverything", "fields": { "speed": "fast", "other": "Nowhere" } } ] } ] })",
+     {"object 'A'", "field 'other'", "reference to nothing"}},
+    {"PlainKeyBeforeReferenceKeyOfOneComponent",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "CtEverything", "fields": { "target": "Nowhere", "count": "x" } } ] } ] })",
+     {"object 'A'", "field 'count'", "expected an int"}},
+    {"LaterComponentOfAParentBeforeItsChild",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "CtEverything", "fields": { "speed": 1 } },
+                                                       { "type": "CtEverything", "fields": { "target": "Nowhere" } } ],
+                        "children": [ { "name": "K", "components": [ { "type": "CtEverything", "fields": { "speed": "fast" } } ] } ] } ] })",
+     {"object 'A'", "field 'target'", "reference to nothing"}},
+    {"StructureAfterAPlainValue",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "CtEverything", "fields": { "speed": "fast" } } ] },
+                      { "name": "B", "colour": "red" } ] })",
+     {"object 'B'", "unknown key 'colour'"}},
+};
+
+class ContentFieldOrderFault : public ContentFault, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ContentFieldOrderFault, IsTheFirstInTheOrderTheFieldsCome) {
+    ExpectRefused(GetParam().scene, GetParam().fragments);
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, ContentFieldOrderFault, ::testing::ValuesIn(kFieldOrderFaults),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
 // A scene of one chain of objects `depth` levels deep, named L1, L2, ...
 std::string Nested(int depth) {
     std::string text = R"({ "objects": [ )";

@@ -198,6 +198,38 @@ TEST_P(Teardown, MovingAChildOutOfATreeBeingTakenDownKeepsTheSceneWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Engine, Teardown, ::testing::ValuesIn(kTeardowns), CaseName);
 
+// ---- handles across many objects made and destroyed ----
+
+// A handle kept past its object reads null however many objects come and go
+// after it, and the objects made later are told apart from it: their handles
+// live, each reads its own object, and a handle copied before a destroy goes
+// null with the one it was copied from.
+TEST_F(TracedTest, HandlesOutliveTheirObjectsWhileThousandsAreMadeAndDestroyedAfterThem) {
+    engine->BeginScene("S");
+    engine->EndScene();
+    std::vector<Ref<GameObject>> gone;
+    std::vector<Ref<Transform>> goneTransforms;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<GameObject*> made;
+        for (int i = 0; i < 5000; ++i) made.push_back(GameObject::Create("R" + std::to_string(round), nullptr));
+        std::vector<Ref<GameObject>> live(made.begin(), made.end());
+        for (std::size_t i = 0; i < made.size(); ++i) ASSERT_EQ(live[i].get(), made[i]);
+        gone.push_back(live.front());
+        gone.push_back(live.back());
+        goneTransforms.emplace_back(made[made.size() / 2]->transform());
+        const Ref<GameObject> copy = live[made.size() / 2];
+        for (GameObject* go : made) DestroyImmediate(go);
+        EXPECT_EQ(copy.get(), nullptr);
+        for (const auto& r : live) ASSERT_EQ(r.get(), nullptr);
+        for (const auto& r : gone) ASSERT_EQ(r.get(), nullptr);
+        for (const auto& r : goneTransforms) ASSERT_EQ(r.get(), nullptr);
+    }
+    GameObject* last = GameObject::Create("Last", nullptr);
+    const Ref<Transform> t(last->transform());
+    EXPECT_EQ(t->gameObject(), last);
+    EXPECT_EQ(engine->activeScene().AllObjects(), std::vector<GameObject*>{last});
+}
+
 // ---- what a wake or enable step may do to its own object ----
 
 struct TdStep : Behaviour {
