@@ -141,7 +141,9 @@ SceneFileRead ReadSceneFile(const std::filesystem::path& file) {
     }
     std::string problem;
     try {
-        if (auto tree = JsonTree::Parse(std::move(*raw.text), problem)) read.trees.push_back(std::move(*tree));
+        JsonTreeRead parsed = JsonTree::Parse(std::move(*raw.text));
+        if (parsed.tree) read.trees.push_back(std::move(*parsed.tree));
+        else problem = std::move(parsed.error);
     } catch (const Json::exception& e) {
         problem = e.what();
     }

@@ -459,14 +459,11 @@ std::optional<JsonTree> JsonTree::ParseQuick(std::string text) {
     return tree;
 }
 
-std::optional<JsonTree> JsonTree::Parse(std::string text, std::string& error) {
-    if (text.size() >= (std::size_t{1} << 31)) {
-        error = "the text is too large to read (2 GB or more)";
-        return std::nullopt;
-    }
+JsonTreeRead JsonTree::Parse(std::string text) {
+    if (text.size() >= (std::size_t{1} << 31)) return {std::nullopt, "the text is too large to read (2 GB or more)"};
     JsonTree tree;
     tree.source_ = std::move(text);
-    if (tree.ReadQuick()) return tree;
+    if (tree.ReadQuick()) return {std::move(tree), {}};
     tree.nodes_.clear();
     tree.items_.clear();
     tree.members_.clear();
@@ -474,11 +471,9 @@ std::optional<JsonTree> JsonTree::Parse(std::string text, std::string& error) {
     Builder builder(tree);
     SaxReader sax(builder);
     const std::string& source = tree.source_;
-    if (!Json::sax_parse(source.begin(), source.end(), &sax)) {
-        error = sax.error.empty() ? "the text cannot be read" : sax.error;
-        return std::nullopt;
-    }
-    return tree;
+    if (!Json::sax_parse(source.begin(), source.end(), &sax))
+        return {std::nullopt, sax.error.empty() ? "the text cannot be read" : sax.error};
+    return {std::move(tree), {}};
 }
 
 namespace {

@@ -21,6 +21,8 @@
 
 namespace keld {
 
+struct JsonTreeRead;
+
 class JsonTree {
 public:
     enum class Kind : std::uint8_t { Null, Bool, Integer, Unsigned, Float, String, List, Object };
@@ -94,8 +96,8 @@ public:
         std::uint32_t index_;
     };
 
-    // Reads `text` (which the tree keeps); on bad text, nlohmann's message in `error`.
-    static std::optional<JsonTree> Parse(std::string text, std::string& error);
+    // Reads `text` (which the tree keeps); on bad text, no tree and nlohmann's message.
+    static JsonTreeRead Parse(std::string text);
     // A document of the one form {"<key>": [ ... ]} read in up to `pieces`
     // parts side by side, each a list of some of the items, in order; the
     // items are exactly those Parse would find. Empty when the text has
@@ -128,6 +130,11 @@ private:
     std::vector<Node> nodes_;
     std::vector<std::uint32_t> items_;
     std::vector<MemberRef> members_;
+};
+
+struct JsonTreeRead {
+    std::optional<JsonTree> tree;
+    std::string error;
 };
 
 }  // namespace keld

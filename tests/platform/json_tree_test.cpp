@@ -55,8 +55,9 @@ TEST_P(JsonTreeText, ReadsAsNlohmannReadsIt) {
     } catch (const Json::exception& e) {
         expectedError = e.what();
     }
-    std::string error;
-    const auto tree = JsonTree::Parse(text, error);
+    const JsonTreeRead read = JsonTree::Parse(text);
+    const auto& tree = read.tree;
+    const std::string& error = read.error;
     if (!expectedError.empty()) {
         EXPECT_FALSE(tree.has_value());
         EXPECT_EQ(error, expectedError);
@@ -125,8 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Json, JsonTreeText, ::testing::ValuesIn(kTexts),
 
 // The items of the one list, read whole.
 std::vector<Json> ItemsReadWhole(const std::string& text) {
-    std::string error;
-    const auto tree = JsonTree::Parse(text, error);
+    const JsonTreeRead read = JsonTree::Parse(text);
+    const auto& tree = read.tree;
+    const std::string& error = read.error;
     EXPECT_TRUE(tree) << error;
     std::vector<Json> items;
     if (!tree) return items;
@@ -217,8 +219,9 @@ TEST(JsonTreePieces, AreRefusedForAnyOtherFormOrAnyFaultSoTheWholeIsRead) {
 }
 
 TEST(JsonTree, ObjectsAreReadByKeyInKeyOrder) {
-    std::string error;
-    const auto tree = JsonTree::Parse(R"({"b": 1, "a": "x\"y", "b": [true, 2.5], "c": {}})", error);
+    const JsonTreeRead read = JsonTree::Parse(R"({"b": 1, "a": "x\"y", "b": [true, 2.5], "c": {}})");
+    const auto& tree = read.tree;
+    const std::string& error = read.error;
     ASSERT_TRUE(tree) << error;
     const JsonTree::Value root = tree->root();
     ASSERT_EQ(root.size(), 3u);
@@ -238,8 +241,9 @@ TEST(JsonTree, ObjectsAreReadByKeyInKeyOrder) {
 TEST(JsonTree, DeeplyNestedValuesConvertWithoutRecursing) {
     constexpr int kDepth = 200000;
     const std::string text = std::string(kDepth, '[') + std::string(kDepth, ']');
-    std::string error;
-    const auto tree = JsonTree::Parse(text, error);
+    const JsonTreeRead read = JsonTree::Parse(text);
+    const auto& tree = read.tree;
+    const std::string& error = read.error;
     ASSERT_TRUE(tree) << error;
     const Json j = tree->root().ToJson();
     const Json* inner = &j;
