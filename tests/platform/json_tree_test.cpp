@@ -146,6 +146,17 @@ std::vector<Json> ItemsReadInPieces(const std::string& text, std::size_t pieces,
     return items;
 }
 
+// Read in up to `pieces` parts, at least `atLeast` of them, the text gives the whole reading's items in order.
+void ExpectPartsGiveTheWhole(const std::string& text, const std::vector<Json>& whole, std::size_t pieces,
+                             std::size_t atLeast) {
+    std::size_t parts = 0;
+    const std::vector<Json> pieced = ItemsReadInPieces(text, pieces, &parts);
+    EXPECT_GE(parts, atLeast) << pieces;
+    EXPECT_LE(parts, pieces);
+    ASSERT_EQ(pieced.size(), whole.size()) << pieces;
+    for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_TRUE(Same(pieced[i], whole[i])) << pieces << " item " << i;
+}
+
 TEST(JsonTreePieces, GiveTheItemsOfTheWholeInOrderWhereverTheCutsFall) {
     // Items whose strings hold what the cutting looks for.
     std::string items;
@@ -157,14 +168,7 @@ TEST(JsonTreePieces, GiveTheItemsOfTheWholeInOrderWhereverTheCutsFall) {
     const std::string text = "\xEF\xBB\xBF { \"objects\" : [ " + items + " ] } \n";
     const std::vector<Json> whole = ItemsReadWhole(text);
     ASSERT_EQ(whole.size(), 40u);
-    for (std::size_t pieces : {2u, 3u, 5u, 8u, 40u, 100u}) {
-        std::size_t parts = 0;
-        const std::vector<Json> pieced = ItemsReadInPieces(text, pieces, &parts);
-        EXPECT_GE(parts, 2u) << pieces;
-        EXPECT_LE(parts, pieces);
-        ASSERT_EQ(pieced.size(), whole.size()) << pieces;
-        for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_TRUE(Same(pieced[i], whole[i])) << pieces << " item " << i;
-    }
+    for (std::size_t pieces : {2u, 3u, 5u, 8u, 40u, 100u}) ExpectPartsGiveTheWhole(text, whole, pieces, 2);
 }
 
 TEST(JsonTreePieces, CutsFallBetweenItemsWhereverQuotesAndBackslashesMeetTheEdgesOfTheBlocksRead) {
@@ -183,13 +187,8 @@ TEST(JsonTreePieces, CutsFallBetweenItemsWhereverQuotesAndBackslashesMeetTheEdge
     const std::string text = "{\"objects\": [" + items + "]}";
     const std::vector<Json> whole = ItemsReadWhole(text);
     ASSERT_EQ(whole.size(), 258u);
-    for (std::size_t pieces : {2u, 7u, 16u, 61u, 258u, 500u}) {
-        std::size_t parts = 0;
-        const std::vector<Json> pieced = ItemsReadInPieces(text, pieces, &parts);
-        EXPECT_GE(parts, std::min<std::size_t>(pieces, 20)) << pieces;
-        ASSERT_EQ(pieced.size(), whole.size()) << pieces;
-        for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_TRUE(Same(pieced[i], whole[i])) << pieces << " item " << i;
-    }
+    for (std::size_t pieces : {2u, 7u, 16u, 61u, 258u, 500u})
+        ExpectPartsGiveTheWhole(text, whole, pieces, std::min<std::size_t>(pieces, 20));
 }
 
 TEST(JsonTreePieces, AreRefusedForAnyOtherFormOrAnyFaultSoTheWholeIsRead) {
