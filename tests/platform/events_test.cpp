@@ -53,6 +53,18 @@ protected:
         raised.Clear();
         test::EngineTest::TearDown();
     }
+    // `count` listeners in a scene of their own, "M0", "M1", ... labelled by their number.
+    std::vector<EvListener*> NumberedListeners(int count) {
+        engine->BeginScene("Many");
+        std::vector<EvListener*> made;
+        for (int i = 0; i < count; ++i) {
+            auto* l = GameObject::Create("M" + std::to_string(i))->AddComponent<EvListener>();
+            l->label = std::to_string(i);
+            made.push_back(l);
+        }
+        engine->EndScene();
+        return made;
+    }
     std::vector<std::string> Raise(int n) {
         calls.clear();
         raised.Invoke(n);
@@ -107,14 +119,7 @@ TEST_F(Events, StaticEventRaisesASnapshot) {
 // as it began; the removed slots are reclaimed later without changing the
 // order or which copy of a duplicate goes next.
 TEST_F(Events, StaticEventSnapshotHoldsThroughNestedRaisesAndReclaiming) {
-    engine->BeginScene("Many");
-    std::vector<EvListener*> many;
-    for (int i = 0; i < 8; ++i) {
-        auto* l = GameObject::Create("M" + std::to_string(i))->AddComponent<EvListener>();
-        l->label = std::to_string(i);
-        many.push_back(l);
-    }
-    engine->EndScene();
+    const std::vector<EvListener*> many = NumberedListeners(8);
     for (EvListener* l : many) raised.Add(l, &EvListener::OnRaised);
     raised.Add(many[2], &EvListener::OnRaised);  // a duplicate, last
 
@@ -261,14 +266,7 @@ TEST_F(Events, StaticEventCopyKeepsItsOwnListeners) {
 // list would (removing the last copy of a pair), and a second removal of a
 // pair takes the copy before.
 TEST_F(Events, StaticEventRemovalsMatchAPlainListAcrossReclaiming) {
-    engine->BeginScene("Many");
-    std::vector<EvListener*> owners;
-    for (int i = 0; i < 6; ++i) {
-        auto* l = GameObject::Create("M" + std::to_string(i))->AddComponent<EvListener>();
-        l->label = std::to_string(i);
-        owners.push_back(l);
-    }
-    engine->EndScene();
+    const std::vector<EvListener*> owners = NumberedListeners(6);
     struct Sub {
         EvListener* owner;  // null: a free listener
         bool other;
