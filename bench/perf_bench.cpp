@@ -194,7 +194,8 @@ void ScalingRow(const char* what, const std::vector<int>& sizes, const std::func
     std::printf("  largest/smallest %.2fx %s\n", spread, spread <= 2.0 ? "met" : "missed");
 }
 
-double CreateDestroy(int k) {
+// Destroyed at the frame's end, or at once with their starts still queued.
+double CreateDestroy(int k, bool atOnce) {
     Engine engine;
     Populate(engine);
     const auto t0 = Clock::now();
@@ -205,7 +206,7 @@ double CreateDestroy(int k) {
         go->AddComponent<PerfIdle>();
         made.push_back(go);
     }
-    for (GameObject* go : made) Destroy(go);
+    for (GameObject* go : made) atOnce ? DestroyImmediate(go) : Destroy(go);
     engine.Step(1.0f / 72.0f);
     return Seconds(t0, Clock::now());
 }
@@ -273,7 +274,8 @@ double FindByName(int n) {
 
 void ScalingBench() {
     const std::vector<int> sizes{300, 3000, 30000};
-    ScalingRow("create+destroy K objects in one frame", sizes, CreateDestroy);
+    ScalingRow("create+destroy K objects in one frame", sizes, [](int k) { return CreateDestroy(k, false); });
+    ScalingRow("create+destroy K objects before they start", sizes, [](int k) { return CreateDestroy(k, true); });
     ScalingRow("unsubscribe N listeners in order", sizes, [](int n) { return Unsubscribe(n, false); });
     ScalingRow("unsubscribe N listeners in reverse", sizes, [](int n) { return Unsubscribe(n, true); });
     ScalingRow("unload a scene of N subscribed objects", sizes, Unload);

@@ -126,18 +126,30 @@ void Engine::RunStep(StepKind kind, const char* what, Call call) {
 
 void Engine::UnregisterAll(const std::vector<Behaviour*>& list) {
     if (list.empty()) return;
-    for (Behaviour* b : list) ForgetStepEntries(b);
-    behavioursGone_ = true;
-    if (pendingStarts_.empty()) return;
-    const std::unordered_set<const Behaviour*> set(list.begin(), list.end());
-    for (Behaviour*& p : pendingStarts_)
-        if (p && set.count(p)) p = nullptr;
+    for (Behaviour* b : list) Unregister(b);
 }
 
 void Engine::Unregister(Behaviour* b) {
     ForgetStepEntries(b);
     behavioursGone_ = true;
-    std::replace(pendingStarts_.begin(), pendingStarts_.end(), b, static_cast<Behaviour*>(nullptr));
+    ForgetQueuedStarts(b);
+}
+
+void Engine::QueueStart(Behaviour* b) {
+    b->lastStartEntry_ = static_cast<std::uint32_t>(pendingStarts_.size());
+    ++b->startsQueued_;
+    pendingStarts_.push_back(b);
+}
+
+// Its entries not yet reached read null. Nearly always there is one, found
+// by its place; a behaviour queued more than once is looked for.
+void Engine::ForgetQueuedStarts(Behaviour* b) {
+    if (b->startsQueued_ == 0) return;
+    if (b->startsQueued_ == 1)
+        pendingStarts_[b->lastStartEntry_] = nullptr;
+    else
+        std::replace(pendingStarts_.begin(), pendingStarts_.end(), b, static_cast<Behaviour*>(nullptr));
+    b->startsQueued_ = 0;
 }
 
 void Engine::ForgetStepEntries(Behaviour* b) {
@@ -165,7 +177,7 @@ void Engine::ActivateBehaviour(Behaviour* b) {
         UpdateStepEntries(b);
         // Queued before its enable step runs: starts go in the order of
         // enabling, and a destroy inside the step takes the entry out again.
-        if (!b->started_) pendingStarts_.push_back(b);
+        if (!b->started_) QueueStart(b);
         Guarded("Enable", b, [&] { b->OnEnable(); });
     }
 }
@@ -254,7 +266,10 @@ void Engine::RunPendingStarts() {
     // list, and a behaviour destroyed by an earlier start reads null here.
     for (std::size_t i = 0; i < pendingStarts_.size(); ++i) {
         Behaviour* b = pendingStarts_[i];
-        if (!b || !b->live_ || b->started_) continue;
+        if (!b) continue;
+        // Entries are reached in order, so one still to come is the last.
+        --b->startsQueued_;
+        if (!b->live_ || b->started_) continue;
         b->started_ = true;
         UpdateStepEntries(b);
         Guarded("Start", b, [&] { b->Start(); });
@@ -719,10 +734,8 @@ void Engine::RequestDestroy(Component* c, float delay) {
     destroys_.push_back({Ref<Object>(c), delay > 0.0f ? time_ + delay : 0.0});
 }
 
-void Engine::DestroyNow(GameObject* go) {
-    DestroyObjectTree(go, true);
-    SweepScenes();
-}
+// The scene's lists drop the tree when they are next read.
+void Engine::DestroyNow(GameObject* go) { DestroyObjectTree(go, true); }
 
 void Engine::SweepScenes() {
     for (Scene* s : {active_.get(), persistent_.get(), building_.get()})
@@ -1053,6 +1066,8 @@ void Engine::Compact() {
     delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const auto& d) { return d.cancelled; }),
                    delayed_.end());
     pendingStarts_.erase(std::remove(pendingStarts_.begin(), pendingStarts_.end(), nullptr), pendingStarts_.end());
+    for (std::size_t i = 0; i < pendingStarts_.size(); ++i)
+        pendingStarts_[i]->lastStartEntry_ = static_cast<std::uint32_t>(i);
 }
 
 }  // namespace keld

@@ -242,6 +242,8 @@ private:
     void Unregister(Behaviour* b);
     void ForgetStepEntries(Behaviour* b);  // it is gone: off every list
     void UnregisterAll(const std::vector<Behaviour*>& list);
+    void QueueStart(Behaviour* b);
+    void ForgetQueuedStarts(Behaviour* b);
     void RunFixedStep();
     void RunDelayedCalls();
     void RunDestroys();

@@ -211,6 +211,10 @@ private:
     std::size_t slot_ = 0;
     static constexpr std::uint32_t kNoStepEntry = 0xffffffffu;
     std::uint32_t stepEntry_[3] = {kNoStepEntry, kNoStepEntry, kNoStepEntry};  // its places in the engine's step lists
+    // Its entries in the engine's start queue not yet reached, and the place of
+    // the last of them (enabled again before starting, it is queued again).
+    std::uint32_t startsQueued_ = 0;
+    std::uint32_t lastStartEntry_ = 0;
     std::vector<std::shared_ptr<CoroutineState>> sequences_;  // its running sequences, in start order
 };
 

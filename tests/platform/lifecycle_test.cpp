@@ -35,7 +35,10 @@ struct LcProbe : Behaviour {
     }
     void Awake() override { Note(label + ".awake"); }
     void OnEnable() override { Note(label + ".enable"); }
-    void Start() override { Note(label + ".start"); }
+    void Start() override {
+        Note(label + ".start");
+        Fire("start");
+    }
     void FixedUpdate() override {
         if (traceFrames) Note(label + ".fixed");
         Fire("fixed");
@@ -197,6 +200,137 @@ INSTANTIATE_TEST_SUITE_P(
                   {"m.fixed", "m.update", "m.late", "m.eof", "new.awake", "new.enable", "--", "new.start", "m.fixed",
                    "new.fixed", "m.update", "new.update", "m.late", "new.late", "m.eof"}}),
     [](const ::testing::TestParamInfo<SpawnCase>& info) { return std::string(info.param.when); });
+
+// Behaviours a to e wait for their starts, queued in that order, when
+// `arrange` runs (between frames, or in an end-of-frame sequence, after the
+// frame's last starts); `then` runs after that frame. The starts of the next
+// two frames, in order.
+struct StartQueueCase {
+    const char* name;
+    bool atEndOfFrame;
+    std::function<void(std::vector<LcProbe*>&)> arrange;
+    std::function<void(std::vector<LcProbe*>&)> then;
+    Steps expected;
+};
+
+void PrintTo(const StartQueueCase& c, std::ostream* os) { *os << c.name; }
+
+class LifecycleStartQueue : public Lifecycle, public ::testing::WithParamInterface<StartQueueCase> {};
+
+TEST_P(LifecycleStartQueue, StartsGoInTheOrderOfEnablingAndSkipTheDestroyed) {
+    const StartQueueCase& c = GetParam();
+    engine->BeginScene("S");
+    LcProbe* m = MakeProbe("M", "m");
+    engine->EndScene();
+    Frame();
+    std::vector<LcProbe*> probes;
+    auto make = [&] {
+        for (const char* label : {"a", "b", "c", "d", "e"}) {
+            probes.push_back(MakeProbe(std::string("P") + label, label));
+            probes.back()->traceFrames = false;
+        }
+        c.arrange(probes);
+    };
+    if (c.atEndOfFrame) {
+        m->StartCoroutine(m->EndOfFrames());
+        m->hookAt = "eof";
+        m->hook = make;
+    } else {
+        make();
+    }
+    // Reading the scene's lists frees the destroyed objects at once, so a
+    // queue entry left behind would read freed memory.
+    auto freeTheDestroyed = [this] { (void)engine->activeScene().AllObjects(); };
+    freeTheDestroyed();
+    m->traceFrames = false;
+    Frame();
+    if (c.then) c.then(probes);
+    freeTheDestroyed();
+    Frame();
+    Steps starts;
+    for (const std::string& line : Take())
+        if (line.ends_with(".start") && line != "m.start") starts.push_back(line);
+    EXPECT_EQ(starts, c.expected);
+}
+
+void EnableAgain(LcProbe* p) {
+    p->SetEnabled(false);
+    p->SetEnabled(true);
+}
+
+void HookStart(LcProbe* p, std::function<void()> hook) {
+    p->hookAt = "start";
+    p->hook = std::move(hook);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lifecycle, LifecycleStartQueue,
+    ::testing::Values(
+        StartQueueCase{.name = "DestroyedFirstMiddleAndLast",
+                       .atEndOfFrame = false,
+                       .arrange =
+                           [](std::vector<LcProbe*>& p) {
+                               for (int i : {0, 2, 4}) DestroyImmediate(p[i]->gameObject());
+                           },
+                       .then = {},
+                       .expected = {"b.start", "d.start"}},
+        StartQueueCase{.name = "EnabledAgainStartsInItsFirstPlace",
+                       .atEndOfFrame = false,
+                       .arrange = [](std::vector<LcProbe*>& p) { EnableAgain(p[1]); },
+                       .then = {},
+                       .expected = {"a.start", "b.start", "c.start", "d.start", "e.start"}},
+        StartQueueCase{.name = "EnabledAgainThenDestroyed",
+                       .atEndOfFrame = false,
+                       .arrange =
+                           [](std::vector<LcProbe*>& p) {
+                               EnableAgain(p[1]);
+                               EnableAgain(p[3]);
+                               DestroyImmediate(p[1]->gameObject());
+                           },
+                       .then = {},
+                       .expected = {"a.start", "c.start", "d.start", "e.start"}},
+        StartQueueCase{.name = "DisabledByAnEarlierStartEnabledByALaterOne",
+                       .atEndOfFrame = false,
+                       .arrange =
+                           [](std::vector<LcProbe*>& p) {
+                               HookStart(p[0], [b = p[1]] { b->SetEnabled(false); });
+                               HookStart(p[3], [b = p[1]] { b->SetEnabled(true); });
+                           },
+                       .then = {},
+                       .expected = {"a.start", "c.start", "d.start", "e.start", "b.start"}},
+        StartQueueCase{.name = "DestroyedByAnEarlierStart",
+                       .atEndOfFrame = false,
+                       .arrange =
+                           [](std::vector<LcProbe*>& p) {
+                               HookStart(p[0], [c = p[2]] { DestroyImmediate(c->gameObject()); });
+                           },
+                       .then = {},
+                       .expected = {"a.start", "b.start", "d.start", "e.start"}},
+        StartQueueCase{.name = "PassedDisabledThenEnabledAndDestroyedByLaterStarts",
+                       .atEndOfFrame = false,
+                       .arrange =
+                           [](std::vector<LcProbe*>& p) {
+                               EnableAgain(p[1]);
+                               HookStart(p[0], [b = p[1]] { b->SetEnabled(false); });
+                               HookStart(p[2], [b = p[1]] { b->SetEnabled(true); });
+                               HookStart(p[3], [b = p[1]] { DestroyImmediate(b->gameObject()); });
+                           },
+                       .then = {},
+                       .expected = {"a.start", "c.start", "d.start", "e.start"}},
+        StartQueueCase{.name = "QueueTidiedAtTheFrameEndThenDestroyedFrom",
+                       .atEndOfFrame = true,
+                       .arrange =
+                           [](std::vector<LcProbe*>& p) {
+                               DestroyImmediate(p[0]->gameObject());
+                               DestroyImmediate(p[1]->gameObject());
+                           },
+                       .then =
+                           [](std::vector<LcProbe*>& p) {
+                               MakeProbe("Pf", "f")->traceFrames = false;
+                               DestroyImmediate(p[3]->gameObject());
+                           },
+                       .expected = {"c.start", "e.start", "f.start"}}),
+    [](const ::testing::TestParamInfo<StartQueueCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Lifecycle, DeactivatingRunsDisableStepsAtOnceAndEndsSequences) {
     engine->BeginScene("S");
