@@ -11,27 +11,7 @@ namespace keld {
 
 std::uint32_t SaveTypeHash(std::string_view typeName) {
     const std::u16string units = Utf8ToUtf16(typeName);
-    if (units.empty()) return 0;
-    std::uint32_t hash = static_cast<std::uint32_t>(units.size());
-    std::size_t i = 0;
-    for (; i + 1 < units.size(); i += 2) {
-        hash += units[i];
-        const std::uint32_t tmp = (static_cast<std::uint32_t>(units[i + 1]) << 11) ^ hash;
-        hash = (hash << 16) ^ tmp;
-        hash += hash >> 11;
-    }
-    if (i < units.size()) {
-        hash += units[i];
-        hash ^= hash << 11;
-        hash += hash >> 17;
-    }
-    hash ^= hash << 3;
-    hash += hash >> 5;
-    hash ^= hash << 4;
-    hash += hash >> 17;
-    hash ^= hash << 25;
-    hash += hash >> 6;
-    return hash;
+    return save_detail::HashUnits(units.data(), units.size());
 }
 
 // ---- SaveFieldWriter ----

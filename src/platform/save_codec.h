@@ -12,11 +12,14 @@
 // Values: bool 1 byte (0 or 1); int 4 bytes LE two's complement; float
 // 4 bytes IEEE 754 LE; string a varint byte count then the bytes. A
 // collection is an int32 LE element count, then the elements back to back.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace keld {
@@ -36,6 +39,60 @@ enum class SaveCollection : std::uint8_t { None = 0, Array = save_format::kArray
 // The hash stored with each record: SuperFastHash over the UTF-16 code units
 // of the (element) type name, e.g. "System.Int32". The empty name hashes to 0.
 std::uint32_t SaveTypeHash(std::string_view typeName);
+
+namespace save_detail {
+// SuperFastHash over `size` code units.
+template <typename Unit>
+constexpr std::uint32_t HashUnits(const Unit* units, std::size_t size) {
+    if (size == 0) return 0;
+    const auto unit = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Unit>>(units[i]));
+    };
+    std::uint32_t hash = static_cast<std::uint32_t>(size);
+    std::size_t i = 0;
+    for (; i + 1 < size; i += 2) {
+        hash += unit(i);
+        const std::uint32_t tmp = (unit(i + 1) << 11) ^ hash;
+        hash = (hash << 16) ^ tmp;
+        hash += hash >> 11;
+    }
+    if (i < size) {
+        hash += unit(i);
+        hash ^= hash << 11;
+        hash += hash >> 17;
+    }
+    hash ^= hash << 3;
+    hash += hash >> 5;
+    hash ^= hash << 4;
+    hash += hash >> 17;
+    hash ^= hash << 25;
+    hash += hash >> 6;
+    return hash;
+}
+}  // namespace save_detail
+
+// SaveTypeHash of a name of ASCII characters only (each one UTF-16 unit of
+// its own value), worked out when the program is built.
+constexpr std::uint32_t SaveTypeHashOfAscii(std::string_view typeName) {
+    return save_detail::HashUnits(typeName.data(), typeName.size());
+}
+
+// Copies `size` bytes to `to`. Tags and texts are mostly short, so they are
+// copied a word at a time (the last word overlapping the one before) rather
+// than by a call.
+[[gnu::always_inline]] inline void CopyShort(char* to, const char* from, std::size_t size) {
+    if (size > 32) {
+        std::memcpy(to, from, size);
+    } else if (size >= 8) {
+        for (std::size_t i = 0; i + 8 < size; i += 8) std::memcpy(to + i, from + i, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+    }
+}
 
 // Appends encoded fields to a byte buffer. A write that cannot be encoded (a
 // string of 4 GiB or more) marks the writer failed; later writes are ignored.
@@ -95,7 +152,7 @@ public:
         char* at = out;
         *at++ = static_cast<char>(save_format::kMarker);
         at += PutVarint(at, static_cast<std::uint32_t>(tag.size()));
-        tag.copy(at, tag.size());
+        CopyShort(at, tag.data(), tag.size());
         at += tag.size();
         const std::size_t lengthPosition = size_ + static_cast<std::size_t>(at - out);
         at += 4;
@@ -153,7 +210,11 @@ private:
         return n;
     }
     static void PutUInt32(char* out, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, &value, 4);
+        } else {
+            for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
     }
 
     // Room for `count` more bytes at the end; the bytes count once written.
@@ -164,7 +225,7 @@ private:
     // Copies `bytes` to `at`, within the room just made, and counts every
     // byte up to their end as written.
     void put(char* at, std::string_view bytes) {
-        bytes.copy(at, bytes.size());
+        CopyShort(at, bytes.data(), bytes.size());
         size_ = static_cast<std::size_t>(at - buffer_.get()) + bytes.size();
     }
     void grow(std::size_t atLeast);

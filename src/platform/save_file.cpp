@@ -168,7 +168,12 @@ std::optional<std::string_view> SaveReader::recordFor(std::string_view tag, bool
         reportedMissingFile_ = true;
         return std::nullopt;
     }
-    const SaveFileImage::Layout* record = image_->FindLayout(tag);
+    return checked(tag, image_->FindLayout(tag), collection, typeName, typeHash);
+}
+
+std::optional<std::string_view> SaveReader::checked(std::string_view tag, const SaveFileImage::Layout* record,
+                                                    bool collection, std::string_view typeName,
+                                                    std::uint32_t typeHash) const {
     const auto what = [&] { return std::string(collection ? "a collection of " : "") + std::string(typeName); };
     if (!record) {
         image_->ReportOnce(tag, LogLevel::Warning,
@@ -198,9 +203,10 @@ std::optional<std::string_view> SaveReader::recordFor(std::string_view tag, bool
     return image_->ValueOf(*record);
 }
 
-std::optional<std::string_view> SaveReader::LoadText(std::string_view tag) const {
+std::optional<std::string_view> SaveReader::textOf(std::string_view tag, const SaveFileImage::Layout* record) const {
     const save_detail::Codec<std::string> codec;
-    const std::optional<std::string_view> value = recordFor(tag, false, codec.name(), codec.hash());
+    const std::optional<std::string_view> value = image_ ? checked(tag, record, false, codec.name(), codec.hash())
+                                                         : recordFor(tag, false, codec.name(), codec.hash());
     if (!value) return std::nullopt;
     SaveFieldReader reader(*value);
     const std::uint32_t length = reader.ReadVarint();
@@ -227,28 +233,15 @@ bool SaveWriter::refuse(std::string_view tag, const std::type_info& cppType) {
     return false;
 }
 
-bool SaveWriter::add(std::string_view tag, std::size_t start, std::size_t lengthPosition,
-                     SaveCollection collection, std::uint32_t typeHash) {
+bool SaveWriter::addOther(std::string_view tag, std::size_t start, std::size_t lengthPosition,
+                          SaveCollection collection, std::uint32_t typeHash) {
     if (!out_.ok()) {
         out_.Truncate(start);
         failed_ = true;
         LogError(fileLabel(file_) + ": cannot write " + inQuotes(tag) + ": the value is too large to encode");
         return false;
     }
-    // After the length: the collection key (collections only), the settings
-    // byte and the type hash, then the value up to the terminator.
-    const std::size_t size = out_.size() - start;
-    const std::size_t valueOffset =
-        lengthPosition - start + 4 + (collection != SaveCollection::None ? 1 : 0) + 1 + 4;
-    SaveFileImage::Layout record{start,
-                                 size,
-                                 static_cast<std::uint32_t>(lengthPosition - start - tag.size()),
-                                 static_cast<std::uint32_t>(tag.size()),
-                                 static_cast<std::uint32_t>(valueOffset),
-                                 static_cast<std::uint32_t>(size - valueOffset - 1),
-                                 collection,
-                                 typeHash,
-                                 0};
+    SaveFileImage::Layout record = layoutOf(tag, start, lengthPosition, collection, typeHash, 0);
     const std::size_t number = records_.size();
     if (number == kRecordsBeforeSizing) sizeLikeTheFile();
     if (inStep_) {

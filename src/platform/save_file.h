@@ -83,7 +83,20 @@ public:
 
     // A text record's characters as they stand in the file, valid while the
     // reader lives; read and reported as Load<std::string> is, without a copy.
-    std::optional<std::string_view> LoadText(std::string_view tag) const;
+    std::optional<std::string_view> LoadText(std::string_view tag) const {
+        if (!image_) return textOf(tag, nullptr);
+        // The usual case inline: a sound text record of under 128 bytes, so
+        // that its length is the one byte before it.
+        const SaveFileImage::Layout* record = image_->FindLayout(tag);
+        if (record && record->known && record->collection == SaveCollection::None &&
+            record->typeHash == save_detail::Codec<std::string>().hash()) {
+            const std::string_view value = image_->ValueOf(*record);
+            if (!value.empty() && static_cast<unsigned char>(value[0]) < 0x80 &&
+                static_cast<unsigned char>(value[0]) == value.size() - 1)
+                return value.substr(1);
+        }
+        return textOf(tag, record);
+    }
 
     // Reads a record into an existing value, overwriting only the fields its
     // adapter reads. On failure `into` is left unchanged.
@@ -119,6 +132,11 @@ private:
     }
     std::optional<std::string_view> recordFor(std::string_view tag, bool collection, std::string_view typeName,
                                               std::uint32_t typeHash) const;
+    // The same for the record found for `tag` (null: none), in a file that was read.
+    std::optional<std::string_view> checked(std::string_view tag, const SaveFileImage::Layout* record,
+                                            bool collection, std::string_view typeName, std::uint32_t typeHash) const;
+    // LoadText of the record found for `tag`, when there is a file (else null).
+    std::optional<std::string_view> textOf(std::string_view tag, const SaveFileImage::Layout* record) const;
     std::optional<std::string_view> reportUnknownType(std::string_view tag, const std::type_info& cppType) const;
     void reportMalformed(std::string_view tag, std::string_view typeName) const;
 
@@ -224,7 +242,38 @@ private:
     // Takes the record just written to out_ from `start` on, or drops it
     // when it could not be encoded.
     bool add(std::string_view tag, std::size_t start, std::size_t lengthPosition, SaveCollection collection,
-             std::uint32_t typeHash);
+             std::uint32_t typeHash) {
+        // The usual case inline: the file's record at this place, first of
+        // its tag, has this tag (the writer went in step only past the first
+        // records, so the buffers are sized).
+        const std::size_t number = records_.size();
+        if (inStep_ && out_.ok() && number < guide_->RecordCount() && guide_->IsFirst(number) &&
+            SameBytes(guide_->TagAt(number), tag)) {
+            records_.push_back(layoutOf(tag, start, lengthPosition, collection, typeHash, guide_->TagHash(number)));
+            return true;
+        }
+        return addOther(tag, start, lengthPosition, collection, typeHash);
+    }
+    bool addOther(std::string_view tag, std::size_t start, std::size_t lengthPosition, SaveCollection collection,
+                  std::uint32_t typeHash);
+    // Where the record just written lies in out_.
+    SaveFileImage::Layout layoutOf(std::string_view tag, std::size_t start, std::size_t lengthPosition,
+                                   SaveCollection collection, std::uint32_t typeHash, std::uint32_t tagHash) const {
+        // After the length: the collection key (collections only), the settings
+        // byte and the type hash, then the value up to the terminator.
+        const std::size_t size = out_.size() - start;
+        const std::size_t valueOffset =
+            lengthPosition - start + 4 + (collection != SaveCollection::None ? 1 : 0) + 1 + 4;
+        return SaveFileImage::Layout{start,
+                                     size,
+                                     static_cast<std::uint32_t>(lengthPosition - start - tag.size()),
+                                     static_cast<std::uint32_t>(tag.size()),
+                                     static_cast<std::uint32_t>(valueOffset),
+                                     static_cast<std::uint32_t>(size - valueOffset - 1),
+                                     collection,
+                                     typeHash,
+                                     tagHash};
+    }
     bool refuse(std::string_view tag, const std::type_info& cppType);
     std::string_view tagOf(std::size_t record) const;
     // A writer that gets past a handful of records is probably rewriting

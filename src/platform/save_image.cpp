@@ -65,8 +65,9 @@ void SaveFileImage::scan(SaveTagIndex& index) {
     constexpr std::size_t kMinLength = 1 + 4 + 1;
     const auto* const all = reinterpret_cast<const unsigned char*>(bytes_.data());
     const std::size_t total = bytes_.size();
-    // Records take some 40 bytes; guessing low only costs a regrowth.
-    const std::size_t expected = total / 64;
+    // Records take some 40 bytes or more, so this mostly makes room for all
+    // of them at once; what is not used of a large block is never touched.
+    const std::size_t expected = total / 32;
     layout_.reserve(expected);
     index.Reserve(expected);
     const auto readUInt32 = [](const unsigned char* at) {
@@ -157,12 +158,9 @@ void SaveFileImage::makeRecords() const {
     }
 }
 
-const SaveFileImage::Layout* SaveFileImage::FindLayout(std::string_view tag) const {
-    std::size_t i = nextFind_;
-    if (i >= layout_.size() || !layout_[i].first || !SameBytes(TagAt(i), tag)) {
-        i = index_->Find(tag, SaveTagIndex::Hash(tag), [this](std::size_t n) { return TagAt(n); });
-        if (i == SaveTagIndex::npos) return nullptr;
-    }
+const SaveFileImage::Layout* SaveFileImage::findIndexed(std::string_view tag) const {
+    const std::size_t i = index_->Find(tag, SaveTagIndex::Hash(tag), [this](std::size_t n) { return TagAt(n); });
+    if (i == SaveTagIndex::npos) return nullptr;
     nextFind_ = i + 1;
     return &layout_[i];
 }

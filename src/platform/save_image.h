@@ -27,7 +27,7 @@ namespace keld {
 // Whether two short texts (tags, field names) are the same bytes. They are
 // mostly compared with the one they equal, so they are compared here a word
 // at a time (the last word overlapping the one before) rather than by a call.
-inline bool SameBytes(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline bool SameBytes(std::string_view a, std::string_view b) {
     const std::size_t size = a.size();
     if (size != b.size()) return false;
     const char* x = a.data();
@@ -224,7 +224,14 @@ public:
     }
     const Record* Find(std::string_view tag, std::uint32_t tagHash) const;
     // The same record's place, without making records().
-    const Layout* FindLayout(std::string_view tag) const;
+    const Layout* FindLayout(std::string_view tag) const {
+        const std::size_t i = nextFind_;
+        if (i < layout_.size() && layout_[i].first && SameBytes(TagAt(i), tag)) {
+            nextFind_ = i + 1;
+            return &layout_[i];
+        }
+        return findIndexed(tag);
+    }
     // The value bytes of a record of this image.
     std::string_view ValueOf(const Layout& at) const {
         return std::string_view(bytes_.data() + at.start + at.valueOffset, at.valueSize);
@@ -259,6 +266,8 @@ private:
     void add(SaveTagIndex& index, const Layout& record);
     // Fills records_ from layout_, once it is asked for.
     void makeRecords() const;
+    // FindLayout through the index.
+    const Layout* findIndexed(std::string_view tag) const;
 
     // The bytes are either text read from a file or a writer's buffer.
     std::string text_;

@@ -105,7 +105,7 @@ template <typename T>
 struct BuiltinCodec {
     bool available() const { return true; }
     std::uint32_t hash() const {
-        static const std::uint32_t value = SaveTypeHash(static_cast<const Codec<T>&>(*this).name());
+        constexpr std::uint32_t value = SaveTypeHashOfAscii(Codec<T>::kName);
         return value;
     }
     void readInto(SaveFieldReader& reader, T& into) const { into = static_cast<const Codec<T>&>(*this).read(reader); }
@@ -113,28 +113,32 @@ struct BuiltinCodec {
 
 template <>
 struct Codec<bool> : BuiltinCodec<bool> {
-    std::string_view name() const { return "System.Boolean"; }
+    static constexpr std::string_view kName = "System.Boolean";
+    std::string_view name() const { return kName; }
     void write(bool value, SaveFieldWriter& writer) const { writer.WriteBool(value); }
     bool read(SaveFieldReader& reader) const { return reader.ReadBool(); }
 };
 
 template <>
 struct Codec<std::int32_t> : BuiltinCodec<std::int32_t> {
-    std::string_view name() const { return "System.Int32"; }
+    static constexpr std::string_view kName = "System.Int32";
+    std::string_view name() const { return kName; }
     void write(std::int32_t value, SaveFieldWriter& writer) const { writer.WriteInt(value); }
     std::int32_t read(SaveFieldReader& reader) const { return reader.ReadInt(); }
 };
 
 template <>
 struct Codec<float> : BuiltinCodec<float> {
-    std::string_view name() const { return "System.Single"; }
+    static constexpr std::string_view kName = "System.Single";
+    std::string_view name() const { return kName; }
     void write(float value, SaveFieldWriter& writer) const { writer.WriteFloat(value); }
     float read(SaveFieldReader& reader) const { return reader.ReadFloat(); }
 };
 
 template <>
 struct Codec<std::string> : BuiltinCodec<std::string> {
-    std::string_view name() const { return "System.String"; }
+    static constexpr std::string_view kName = "System.String";
+    std::string_view name() const { return kName; }
     void write(const std::string& value, SaveFieldWriter& writer) const { writer.WriteString(value); }
     std::string read(SaveFieldReader& reader) const { return reader.ReadString(); }
 };

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <functional>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <typeinfo>
@@ -60,34 +62,64 @@ constexpr std::string_view kStateOfChangingImages = "stateOfChangingImages";
 }  // namespace tags
 
 // The tags of one saved object: its name (or name and entry number) and a
-// fixed text, built in one buffer that every call reuses.
+// fixed text, built in one buffer that every call reuses. The buffer keeps
+// room for a fixed text past the name, so a tag is made by copying the text
+// alone, a word at a time.
 class Tags {
 public:
-    Tags() = default;
+    Tags() { reserve(0); }
     explicit Tags(std::string_view name) { Reset(name); }
     // Moves on to the tags of the object `name`.
     void Reset(std::string_view name) {
-        tag_.assign(name);
-        name_ = prefix_ = tag_.size();
+        reserve(name.size());
+        name.copy(buffer_.get(), name.size());
+        name_ = prefix_ = name.size();
     }
     // Moves on to the tags of the object's entry `i` ("Lever" + "0" + ...).
     void Entry(std::size_t i) {
-        tag_.resize(name_);
-        tag_.append(std::to_string(i));
-        prefix_ = tag_.size();
+        char digits[20];
+        std::size_t count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + i % 10);
+            i /= 10;
+        } while (i != 0);
+        reserve(name_ + count);
+        for (std::size_t d = 0; d < count; ++d) buffer_[name_ + d] = digits[count - 1 - d];
+        prefix_ = name_ + count;
     }
     // The tag with `part` after the name (and entry number); it holds until
-    // the next call. The buffer only grows, and the fixed part is copied in
-    // place.
+    // the next call.
     std::string_view operator()(std::string_view part) const {
-        const std::size_t size = prefix_ + part.size();
-        if (tag_.size() < size) tag_.resize(size);
-        part.copy(tag_.data() + prefix_, part.size());
-        return std::string_view(tag_.data(), size);
+        if (part.size() > kSlack) reserve(prefix_ + part.size());
+        char* at = buffer_.get() + prefix_;
+        const char* from = part.data();
+        const std::size_t size = part.size();
+        // A word at a time, the last word overlapping the one before.
+        if (size >= 8) {
+            for (std::size_t i = 0; i + 8 < size; i += 8) std::memcpy(at + i, from + i, 8);
+            std::memcpy(at + size - 8, from + size - 8, 8);
+        } else {
+            for (std::size_t i = 0; i < size; ++i) at[i] = from[i];
+        }
+        return std::string_view(buffer_.get(), prefix_ + part.size());
     }
 
 private:
-    mutable std::string tag_;
+    // Room past the object's name and entry number for a fixed text of up
+    // to this many bytes.
+    static constexpr std::size_t kSlack = 40;
+    void reserve(std::size_t prefix) const {
+        const std::size_t needed = prefix + kSlack;
+        if (needed <= capacity_) return;
+        const std::size_t capacity = std::max<std::size_t>(needed, capacity_ * 2);
+        std::unique_ptr<char[]> buffer(new char[capacity]);
+        if (buffer_) std::memcpy(buffer.get(), buffer_.get(), prefix_);
+        buffer_ = std::move(buffer);
+        capacity_ = capacity;
+    }
+
+    mutable std::unique_ptr<char[]> buffer_;
+    mutable std::size_t capacity_ = 0;
     std::size_t name_ = 0;    // the object's name
     std::size_t prefix_ = 0;  // the name and, for an entry, its number
 };
@@ -120,11 +152,75 @@ void AppendCollationKey(std::string& key, const std::string& name) {
     }
 }
 
+// The names of a scene's saved objects in one order, as a save or load last
+// met them, with what was worked out from them. Both the name order and the
+// warnings of shared tags follow from the names (and entry counts) alone, so
+// they are worked out again only when one of those differs.
+class KeptNames {
+public:
+    // True when `items` have the names, and with `entries` also the entry
+    // counts, that were kept.
+    bool Match(const std::vector<KeldSavedItem*>& items, bool entries) const {
+        if (!known_ || items.size() != ends_.size()) return false;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const std::string_view name = items[i]->gameObject()->name;
+            if (!SameBytes(name, std::string_view(names_).substr(start, ends_[i] - start))) return false;
+            if (entries && items[i]->objectsToSave.size() != entries_[i]) return false;
+            start = ends_[i];
+        }
+        return true;
+    }
+    void Keep(const std::vector<KeldSavedItem*>& items) {
+        names_.clear();
+        ends_.clear();
+        entries_.clear();
+        for (const KeldSavedItem* item : items) {
+            names_ += item->gameObject()->name;
+            ends_.push_back(names_.size());
+            entries_.push_back(item->objectsToSave.size());
+        }
+        known_ = true;
+    }
+    void Forget() { known_ = false; }
+
+private:
+    bool known_ = false;
+    std::string names_;  // back to back
+    std::vector<std::size_t> ends_;
+    std::vector<std::size_t> entries_;
+};
+
+// What was worked out from the names last met, kept with them.
+template <class Value>
+struct Kept {
+    KeptNames names;
+    Value value;
+};
+// The name order of the objects last sorted, by their places in scene order.
+Kept<std::vector<std::uint32_t>>& LastOrder() {
+    static Kept<std::vector<std::uint32_t>> kept;
+    return kept;
+}
+// The warnings of shared tags last given, for objects in name order.
+Kept<std::vector<std::string>>& LastWarnings() {
+    static Kept<std::vector<std::string>> kept;
+    return kept;
+}
+
 std::vector<KeldSavedItem*> SortedByName(std::vector<KeldSavedItem*> items) {
+    auto& kept = LastOrder();
+    if (kept.names.Match(items, false)) {
+        std::vector<KeldSavedItem*> sorted;
+        sorted.reserve(items.size());
+        for (const std::uint32_t at : kept.value) sorted.push_back(items[at]);
+        return sorted;
+    }
     // The keys are made once, in one buffer, rather than at every comparison.
     struct Keyed {
         std::size_t start, size;
         KeldSavedItem* item;
+        std::uint32_t at;  // in scene order
     };
     std::string keys;
     std::vector<Keyed> keyed;
@@ -132,7 +228,7 @@ std::vector<KeldSavedItem*> SortedByName(std::vector<KeldSavedItem*> items) {
     for (KeldSavedItem* item : items) {
         const std::size_t start = keys.size();
         AppendCollationKey(keys, item->gameObject()->name);
-        keyed.push_back({start, keys.size() - start, item});
+        keyed.push_back({start, keys.size() - start, item, static_cast<std::uint32_t>(keyed.size())});
     }
     const std::string_view all(keys);
     std::stable_sort(keyed.begin(), keyed.end(), [all](const Keyed& a, const Keyed& b) {
@@ -142,15 +238,22 @@ std::vector<KeldSavedItem*> SortedByName(std::vector<KeldSavedItem*> items) {
         // difference goes first.
         return std::string_view(b.item->gameObject()->name) < std::string_view(a.item->gameObject()->name);
     });
-    for (std::size_t i = 0; i < keyed.size(); ++i) items[i] = keyed[i].item;
+    kept.names.Keep(items);
+    kept.value.clear();
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        items[i] = keyed[i].item;
+        kept.value.push_back(keyed[i].at);
+    }
     return items;
 }
 
 // Tags are the object's name followed by a fixed text, so two objects of
 // one name share their tags, and the entries of two names that differ by
 // trailing digits can meet: "Lever1" + "0variableName" is
-// "Lever" + "10variableName" once "Lever" has 11 entries.
-void WarnOfSharedTags(const std::vector<KeldSavedItem*>& items) {
+// "Lever" + "10variableName" once "Lever" has 11 entries. The warnings of
+// that, in the order they are given.
+std::vector<std::string> SharedTagWarnings(const std::vector<KeldSavedItem*>& items) {
+    std::vector<std::string> lines;
     // The names stay as they are while the scene is saved. Each name once,
     // with the most entries an object of that name lists.
     struct Named {
@@ -173,8 +276,8 @@ void WarnOfSharedTags(const std::vector<KeldSavedItem*>& items) {
         names[at].entries = std::max(names[at].entries, item->objectsToSave.size());
         if (!names[at].reported) {
             names[at].reported = true;
-            Warn("Save", "more than one saved object is named \"" + name +
-                       "\"; they share their tags and only the last one's values are kept");
+            lines.push_back("more than one saved object is named \"" + name +
+                            "\"; they share their tags and only the last one's values are kept");
         }
     }
     // Names meeting others by their trailing digits are reported in byte
@@ -206,7 +309,18 @@ void WarnOfSharedTags(const std::vector<KeldSavedItem*>& items) {
     }
     std::stable_sort(meetings.begin(), meetings.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [name, line] : meetings) Warn("Save", line);
+    for (auto& meeting : meetings) lines.push_back(std::move(meeting.second));
+    return lines;
+}
+
+void WarnOfSharedTags(const std::vector<KeldSavedItem*>& items) {
+    auto& kept = LastWarnings();
+    if (!kept.names.Match(items, true)) {
+        kept.names.Forget();
+        kept.value = SharedTagWarnings(items);
+        kept.names.Keep(items);
+    }
+    for (const std::string& line : kept.value) Warn("Save", line);
 }
 
 // ---- saved fields ----
@@ -230,12 +344,20 @@ public:
         if (&type != lastType_) {
             lastType_ = &type;
             lastFields_ = &fields_[&type];
+            next_ = 0;
         }
         std::vector<std::pair<std::string, const FieldInfo*>>& known = *lastFields_;
-        for (const auto& [fieldName, field] : known)
-            if (SameBytes(fieldName, name)) return field;
+        // Objects mostly list their fields in one order, so the field after
+        // the one found last is tried first.
+        if (next_ < known.size() && SameBytes(known[next_].first, name)) return known[next_++].second;
+        for (std::size_t i = 0; i < known.size(); ++i) {
+            if (!SameBytes(known[i].first, name)) continue;
+            next_ = i + 1;
+            return known[i].second;
+        }
         const FieldInfo* field = type.FindField(name);
         known.emplace_back(std::string(name), field);
+        next_ = known.size();
         return field;
     }
 
@@ -245,6 +367,7 @@ private:
     std::unordered_map<const TypeInfo*, std::vector<std::pair<std::string, const FieldInfo*>>> fields_;
     const TypeInfo* lastType_ = nullptr;
     std::vector<std::pair<std::string, const FieldInfo*>>* lastFields_ = nullptr;
+    std::size_t next_ = 0;  // in *lastFields_
 };
 
 // The component that saved entries of one object name, with its registered
@@ -260,9 +383,9 @@ public:
     }
 
     Component* Find(const std::string& typeName) {
-        if (found_ && typeName == name_) return component_;
+        if (found_ && SameBytes(typeName, name_)) return component_;
         found_ = true;
-        name_ = typeName;
+        if (!SameBytes(name_, typeName)) name_ = typeName;
         component_ = nullptr;
         for (const auto& c : go_->components()) {
             if (c->destroyPending()) continue;
@@ -661,6 +784,11 @@ void CarryCoinsIntoSecondChapter() {
 // ---- saving ----
 
 void KeldSaveManager::Save() { static_cast<void>(Save(true)); }  // a failure is logged
+
+void KeldSaveManager::DropKept() {
+    LastOrder().names.Forget();
+    LastWarnings().names.Forget();
+}
 
 bool KeldSaveManager::Save(bool flushToDisk) {
     const std::string file = SceneFileName();

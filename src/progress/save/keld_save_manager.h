@@ -69,6 +69,12 @@ public:
     // whole after a crash of the program, not after a power cut).
     [[nodiscard]] bool Save(bool flushToDisk) override;
 
+    // Saves and loads keep the order of the scene's saved objects by name,
+    // and the warnings of their shared tags, for as long as the objects'
+    // names and entry counts stay as they were. This forgets them (tests
+    // that compare with a save or load that starts from nothing).
+    static void DropKept();
+
 private:
     void LoadSceneFile();
     Routine HeadsetWatch();

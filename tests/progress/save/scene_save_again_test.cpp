@@ -45,6 +45,15 @@ protected:
 
     static SaveProbe& ProbeOf(GameObject* go) { return *go->GetComponent<SaveProbe>(); }
 
+    // What one save of the scene logs.
+    std::vector<std::string> LinesOfASave() {
+        ClearLog();
+        EXPECT_TRUE(manager->Save(false));
+        std::vector<std::string> lines;
+        for (const LogLine& line : LogLines()) lines.push_back(line.text);
+        return lines;
+    }
+
     struct Change {
         const char* what;
         std::function<void(SceneSaveAgainTest&)> make;
@@ -82,6 +91,18 @@ const std::vector<SceneSaveAgainTest::Change>& SceneSaveAgainTest::Changes() {
         {"an entry dropped",
          [](SceneSaveAgainTest& t) { t.levers[7]->GetComponent<KeldSavedItem>()->objectsToSave.pop_back(); }},
         {"the bag grows", [](SceneSaveAgainTest& t) { t.bag->inventoryItems.emplace_back(); }},
+        {"entries added until another's tags meet them",
+         [](SceneSaveAgainTest& t) {
+             // "Lever1" with 11 entries: its entry 10 has the tags of
+             // "Lever11"'s entry 0.
+             auto& list = t.levers[1]->GetComponent<KeldSavedItem>()->objectsToSave;
+             while (list.size() < 11) list.push_back({"note", "System.String", "", "SaveProbe"});
+         }},
+        {"two objects swap names",
+         [](SceneSaveAgainTest& t) {
+             t.levers[2]->name = "Lever10";
+             t.levers[10]->name = "Lever2";
+         }},
     };
     return changes;
 }
@@ -97,13 +118,14 @@ TEST_F(SceneSaveAgainTest, EachSaveWritesWhatASaveWithNothingKeptWrites) {
             const std::string before = FileBytes();
 
             change.make(*this);
-            ASSERT_TRUE(manager->Save(false));
+            const std::vector<std::string> warnedAgain = LinesOfASave();
             const std::string again = FileBytes();
 
             // The same scene saved over the same first file by a save that
             // knows nothing of it yet.
             PutFile(before);
-            ASSERT_TRUE(manager->Save(false));
+            KeldSaveManager::DropKept();
+            EXPECT_EQ(LinesOfASave(), warnedAgain);
             EXPECT_EQ(again, FileBytes());
 
             // And loaded, the file gives the scene as it stood.
