@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <system_error>
 
 namespace keld {
@@ -176,33 +177,40 @@ std::optional<std::string> ReadWholeFileUnlessSame(const fs::path& path, std::st
     std::string content;
     std::size_t size = 0;
     if (static_cast<std::size_t>(info.st_size) == known.size()) {
-        // Compared piece by piece as it is read; copied only from where it
-        // differs.
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        // Read whole into a buffer kept from one call to the next (a byte
+        // more than `known`, to see the end), compared at once, and copied
+        // only when it differs.
+        thread_local std::unique_ptr<char[]> buffer;
+        thread_local std::size_t capacity = 0;
+        if (capacity < known.size() + 1) {
+            buffer.reset();
+            buffer.reset(new char[known.size() + 1]);
+            capacity = known.size() + 1;
+        }
+        const std::size_t room = known.size() + 1;
+        bool ended = false;
+        while (size < room) {
+            const ssize_t n = ::read(fd, buffer.get() + size, room - size);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 ::close(fd);
                 return std::nullopt;
             }
-            const std::size_t got = static_cast<std::size_t>(n);
-            if (n == 0 && size == known.size()) {
-                ::close(fd);
-                same = true;
-                return std::string();
-            }
-            if (n == 0 || got > known.size() - size || known.compare(size, got, buffer, got) != 0) {
-                content.reserve(known.size() + 1);
-                content.assign(known.substr(0, size)).append(buffer, got);
-                size += got;
-                if (n == 0) {
-                    ::close(fd);
-                    return content;
-                }
+            if (n == 0) {
+                ended = true;
                 break;
             }
-            size += got;
+            size += static_cast<std::size_t>(n);
+        }
+        if (ended && size == known.size() && std::memcmp(buffer.get(), known.data(), size) == 0) {
+            ::close(fd);
+            same = true;
+            return std::string();
+        }
+        content.assign(buffer.get(), size);
+        if (ended) {
+            ::close(fd);
+            return content;
         }
     }
     content.resize(std::max<std::size_t>(static_cast<std::size_t>(info.st_size), size) + 1);
@@ -212,9 +220,17 @@ std::optional<std::string> ReadWholeFileUnlessSame(const fs::path& path, std::st
     return content;
 }
 
-std::optional<std::string> NotARegularFile(const fs::path& path) {
+std::optional<std::string> NotARegularFile(const fs::path& path, bool* regular, bool* missing) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
+    const bool there = ::stat(path.c_str(), &info) == 0;
+    if (regular) *regular = there && S_ISREG(info.st_mode);
+    if (missing) {
+        // A symbolic link to nothing is there, and cannot be read.
+        const int err = errno;
+        struct stat link {};
+        *missing = !there && (err == ENOENT || err == ENOTDIR) && ::lstat(path.c_str(), &link) != 0;
+    }
+    if (!there || S_ISREG(info.st_mode)) return std::nullopt;
     if (S_ISDIR(info.st_mode)) return "a folder";
     if (S_ISFIFO(info.st_mode)) return "a named pipe";
     if (S_ISSOCK(info.st_mode)) return "a socket";

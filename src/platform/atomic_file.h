@@ -27,8 +27,11 @@ std::optional<std::string> ReadWholeFileUnlessSame(const std::filesystem::path& 
 
 // What stands at `path` when it is there but is not a regular file (after
 // following symbolic links): "a folder", "a named pipe", "a socket", "a
-// device"; nullopt for a regular file or nothing at all.
-std::optional<std::string> NotARegularFile(const std::filesystem::path& path);
+// device"; nullopt for a regular file or nothing at all. From the same one
+// look, `regular` (when given) tells whether a regular file stands there,
+// and `missing` whether nothing at all does, not even a symbolic link.
+std::optional<std::string> NotARegularFile(const std::filesystem::path& path, bool* regular = nullptr,
+                                           bool* missing = nullptr);
 
 // Keeps the current content of `path` under the first free
 // "<name>.<label>-N" (N = 1, 2, ...) in the same folder, leaving `path`

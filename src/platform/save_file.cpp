@@ -38,16 +38,16 @@ public:
     // but cannot be read.
     std::shared_ptr<const SaveFileImage> get(const fs::path& path, std::string_view name, Status& status,
                                              std::string* kind = nullptr) {
-        std::error_code ec;
-        if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) {
-            entries_.erase(path.string());
-            status = Status::Missing;
-            return nullptr;
-        }
-        if (auto what = NotARegularFile(path)) {
+        bool missing = false;
+        if (auto what = NotARegularFile(path, nullptr, &missing)) {
             entries_.erase(path.string());
             status = Status::NotAFile;
             if (kind) *kind = std::move(*what);
+            return nullptr;
+        }
+        if (missing) {
+            entries_.erase(path.string());
+            status = Status::Missing;
             return nullptr;
         }
         auto& entry = entries_[path.string()];
@@ -455,13 +455,12 @@ fs::path SaveFile::PathOf(std::string_view file) { return DataFolder() / fs::pat
 
 bool SaveFile::FileExists(std::string_view file) {
     if (!checkName(file, "look for")) return false;
-    const fs::path path = PathOf(file);
-    if (auto kind = NotARegularFile(path)) {
+    bool regular = false;
+    if (auto kind = NotARegularFile(PathOf(file), &regular)) {
         LogError(notAFile(file, *kind));
         return false;
     }
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
+    return regular;
 }
 
 bool SaveFile::KeyExists(std::string_view tag, std::string_view file) { return SaveReader(file).KeyExists(tag); }

@@ -83,7 +83,7 @@ public:
 
     // A text record's characters as they stand in the file, valid while the
     // reader lives; read and reported as Load<std::string> is, without a copy.
-    std::optional<std::string_view> LoadText(std::string_view tag) const {
+    [[gnu::always_inline]] std::optional<std::string_view> LoadText(std::string_view tag) const {
         if (!image_) return textOf(tag, nullptr);
         // The usual case inline: a sound text record of under 128 bytes, so
         // that its length is the one byte before it.

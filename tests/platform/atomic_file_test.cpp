@@ -96,6 +96,73 @@ TEST_F(SaveFileAtomicWrite, ReadWholeFileOnlyReadsRegularFiles) {
     EXPECT_NE(ReadWholeFile("/proc/self/cmdline").value_or("").find("keld_tests"), std::string::npos);
 }
 
+TEST_F(SaveFileAtomicWrite, ReadUnlessSameComparesWithWhatIsThereNowWhateverWasReadBefore) {
+    const std::string big(200000, 'a');
+    std::string bigLastChanged = big;
+    bigLastChanged.back() = 'b';
+    std::string bigFirstChanged = big;
+    bigFirstChanged.front() = 'b';
+    // In this order, each read follows one of another size.
+    const struct {
+        std::string known, there;
+    } reads[] = {
+        {"", ""},
+        {big, big},
+        {big, bigLastChanged},
+        {"short", "short"},
+        {big, bigFirstChanged},
+        {"short", "shorx"},
+        {"short", "shorter"},
+        {big, "short"},
+        {"abc", "abc"},
+        {"", "x"},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(std::to_string(r.known.size()) + " bytes known, " + std::to_string(r.there.size()) + " there");
+        write("f", r.there);
+        bool same = true;
+        const std::optional<std::string> got = ReadWholeFileUnlessSame(at("f"), r.known, same);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(same, r.known == r.there);
+        if (!same) {
+            EXPECT_EQ(*got, r.there);
+        }
+    }
+    bool same = true;
+    EXPECT_EQ(ReadWholeFileUnlessSame(at("missing"), "", same), std::nullopt);
+    EXPECT_FALSE(same);
+    EXPECT_EQ(ReadWholeFileUnlessSame(folder(), "", same), std::nullopt);
+}
+
+TEST_F(SaveFileAtomicWrite, NotARegularFileTellsWhatStandsThereFromOneLook) {
+    write("f", "x");
+    std::filesystem::create_directory(at("dir"));
+    std::filesystem::create_symlink(at("f"), at("link"));
+    std::filesystem::create_symlink(at("gone"), at("dangling"));
+    const struct {
+        const char* name;
+        std::optional<std::string> kind;
+        bool regular, missing;
+    } cases[] = {
+        {"f", std::nullopt, true, false},
+        {"link", std::nullopt, true, false},
+        {"missing", std::nullopt, false, true},
+        {"dangling", std::nullopt, false, false},  // a link is there; it cannot be read
+        {"dir", "a folder", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool regular = !c.regular;
+        bool missing = !c.missing;
+        EXPECT_EQ(NotARegularFile(at(c.name), &regular, &missing), c.kind);
+        EXPECT_EQ(regular, c.regular);
+        EXPECT_EQ(missing, c.missing);
+    }
+    bool missing = true;
+    EXPECT_EQ(NotARegularFile(at("f") / "inside", nullptr, &missing), std::nullopt);
+    EXPECT_TRUE(missing);
+}
+
 TEST_F(SaveFileAtomicWrite, KeepCopyAsideTakesTheNextFreeNameAndLeavesTheFile) {
     write("f", "one");
     write("f.corrupt-2", "taken");

@@ -542,6 +542,7 @@ public:
             if (added)
                 for (std::size_t i = 0; i < blocks.size(); ++i)
                     if (blocks[i].isComponent(*c)) *kinds |= 1u << i;
+            if (*kinds == 0) continue;  // most components serve no block
             for (std::size_t i = 0; i < blocks.size(); ++i)
                 if ((*kinds >> i & 1u) && !found_[i]) found_[i] = c.get();
         }
@@ -588,9 +589,10 @@ void WriteSavedObject(SaveWriter& writer, const KeldSavedItem& item, SceneWalk& 
         writer.Write(entryTag(tags::kVariableScript), entry.variableScript);
     }
     const std::vector<Component*>& components = walk.blocks.Of(go);
+    const std::vector<SavedBlock>& blocks = SavedBlocks();
     for (std::size_t i = 0; i < components.size(); ++i) {
         if (!components[i]) continue;
-        const SavedBlock& block = SavedBlocks()[i];
+        const SavedBlock& block = blocks[i];
         writer.Write(tag(block.marker), true);
         block.write(writer, *components[i], tag);
     }
@@ -605,11 +607,13 @@ void LogNewObject(const std::string& name) { Log("Object " + name + " is new to 
 // nothing. A field the object lacks, of another type, or a value that does
 // not parse is logged and the field keeps its value.
 void ApplySavedField(const GameObject& go, ScriptFinder& scripts, const KeldSaveObject& entry) {
+    using namespace std::string_view_literals;
     const std::string_view type = entry.variableType;
     std::string_view text;
-    if (type == "System.Boolean") {
-        text = entry.variableValue == "True" ? "True" : "False";
-    } else if (type == "System.Single" || type == "System.Int32" || type == "System.String") {
+    if (SameBytes(type, "System.Boolean"sv)) {
+        text = SameBytes(entry.variableValue, "True"sv) ? "True" : "False";
+    } else if (SameBytes(type, "System.Single"sv) || SameBytes(type, "System.Int32"sv) ||
+               SameBytes(type, "System.String"sv)) {
         text = entry.variableValue;
     } else {
         return;
@@ -627,7 +631,7 @@ void ApplySavedField(const GameObject& go, ScriptFinder& scripts, const KeldSave
         Warn("Load", where() + " is not a saveable field; it is not restored");
         return;
     }
-    if (field->typeText != type) {
+    if (!SameBytes(field->typeText, type)) {
         Warn("Load", where() + " is a " + field->typeText + ", saved as " + entry.variableType +
                          "; it is not restored");
         return;
@@ -713,8 +717,9 @@ void SkipBlock(const std::string& name, const std::string& marker, const char* c
 void LoadBlocks(const SaveReader& reader, const GameObject& go, SceneWalk& walk) {
     const Tags& tag = walk.tag;
     const std::vector<Component*>& components = walk.blocks.Of(go);
+    const std::vector<SavedBlock>& blocks = SavedBlocks();
     for (std::size_t i = 0; i < components.size(); ++i) {
-        const SavedBlock& block = SavedBlocks()[i];
+        const SavedBlock& block = blocks[i];
         if (!reader.KeyExists(tag(block.marker))) continue;
         if (components[i])
             block.read(reader, *components[i], tag);
