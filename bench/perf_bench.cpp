@@ -211,6 +211,25 @@ double CreateDestroy(int k, bool atOnce) {
     return Seconds(t0, Clock::now());
 }
 
+// Children of one object, each destroyed on its own.
+double DestroyChildren(int k, bool atOnce) {
+    Engine engine;
+    Populate(engine);
+    GameObject* box = GameObject::Create("Box");
+    std::vector<GameObject*> made;
+    made.reserve(static_cast<std::size_t>(k));
+    for (int i = 0; i < k; ++i) {
+        GameObject* go = GameObject::Create("Spark", box->transform());
+        go->AddComponent<PerfIdle>();
+        made.push_back(go);
+    }
+    engine.Step(1.0f / 72.0f);
+    const auto t0 = Clock::now();
+    for (GameObject* go : made) atOnce ? DestroyImmediate(go) : Destroy(go);
+    engine.Step(1.0f / 72.0f);
+    return Seconds(t0, Clock::now());
+}
+
 double Unsubscribe(int n, bool reverse) {
     Engine engine;
     engine.BeginScene("Listeners");
@@ -276,6 +295,8 @@ void ScalingBench() {
     const std::vector<int> sizes{300, 3000, 30000};
     ScalingRow("create+destroy K objects in one frame", sizes, [](int k) { return CreateDestroy(k, false); });
     ScalingRow("create+destroy K objects before they start", sizes, [](int k) { return CreateDestroy(k, true); });
+    ScalingRow("destroy K children of one object", sizes, [](int k) { return DestroyChildren(k, false); });
+    ScalingRow("destroy K children of one object at once", sizes, [](int k) { return DestroyChildren(k, true); });
     ScalingRow("unsubscribe N listeners in order", sizes, [](int n) { return Unsubscribe(n, false); });
     ScalingRow("unsubscribe N listeners in reverse", sizes, [](int n) { return Unsubscribe(n, true); });
     ScalingRow("unload a scene of N subscribed objects", sizes, Unload);

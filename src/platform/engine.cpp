@@ -47,6 +47,10 @@ Wait WaitForLoad(std::shared_ptr<AsyncOperation> op) {
 void Scene::Sweep() const {
     if (!dead_) return;
     dead_ = false;
+    // The parents' lists first: they still point at the objects freed below.
+    for (const Ref<Transform>& p : deadChildrenOf_)
+        if (p) p->SweepChildren();
+    deadChildrenOf_.clear();
     std::erase_if(roots_, [](const GameObject* go) { return !go->IsAlive(); });
     std::erase_if(objects_, [](const auto& go) { return !go->IsAlive(); });
 }
@@ -795,9 +799,9 @@ void Engine::DestroyObjectTree(GameObject* go, bool runSteps) {
     CollectTree(go, tree);
     // Detach the root of the tree; a root leaves the scene's lists with the
     // rest of the tree, dead, at the next sweep.
-    if (Transform* p = go->transform()->parent()) {
-        auto& ch = p->children_;
-        ch.erase(std::remove(ch.begin(), ch.end(), go->transform()), ch.end());
+    if (Transform* p = go->transform()->parent(); p && !p->deadChildren_) {
+        p->deadChildren_ = true;
+        if (go->scene_) go->scene_->deadChildrenOf_.emplace_back(p);
     }
     std::vector<Behaviour*>& gone = behaviours;
     gone.clear();
@@ -859,6 +863,7 @@ void Engine::UnloadScene(Scene& s) {
     }
     UnregisterAll(gone);
     s.roots_.clear();
+    s.deadChildrenOf_.clear();
     s.objects_.clear();
     s.loaded_ = false;
     for (const auto& c : coroutines_)

@@ -43,6 +43,7 @@ private:
     mutable std::vector<std::unique_ptr<GameObject>> objects_;
     mutable std::vector<GameObject*> roots_;
     mutable bool dead_ = false;  // the lists hold destroyed objects
+    mutable std::vector<Ref<Transform>> deadChildrenOf_;  // parents whose children's lists do too
     bool building_ = false;  // objects are being made; no life-cycle steps yet
     bool loaded_ = false;
 };

@@ -57,6 +57,12 @@ Transform* Transform::root() {
     return t;
 }
 
+void Transform::SweepChildren() const {
+    if (!deadChildren_) return;
+    deadChildren_ = false;
+    std::erase_if(children_, [](const Transform* c) { return !c->IsAlive(); });
+}
+
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
     return children_[static_cast<std::size_t>(index)];
@@ -68,7 +74,7 @@ Transform* Transform::Find(std::string_view path) const {
         auto slash = path.find('/');
         std::string_view part = path.substr(0, slash);
         const Transform* next = nullptr;
-        for (Transform* c : cur->children_)
+        for (Transform* c : cur->children())
             if (c->gameObject()->name == part) { next = c; break; }
         cur = next;
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
@@ -77,8 +83,8 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 int Transform::GetSiblingIndex() const {
-    const auto& list = parent_ ? parent_->children_ : std::vector<Transform*>();
     if (parent_) {
+        const auto& list = parent_->children();
         auto it = std::find(list.begin(), list.end(), this);
         return static_cast<int>(it - list.begin());
     }
@@ -100,7 +106,10 @@ void MoveTo(std::vector<T>& list, T item, int index) {
 }  // namespace
 
 void Transform::SetSiblingIndex(int index) {
-    if (parent_) MoveTo(parent_->children_, this, index);
+    if (parent_) {
+        parent_->SweepChildren();
+        MoveTo(parent_->children_, this, index);
+    }
     else if (Scene* s = gameObject()->scene()) {
         s->Sweep();
         MoveTo(s->roots_, gameObject(), index);
@@ -139,6 +148,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     Scene* scene = gameObject()->scene();
     if (scene) scene->Sweep();
     if (parent_) {
+        parent_->SweepChildren();
         auto& list = parent_->children_;
         list.erase(std::find(list.begin(), list.end(), this));
     } else if (scene) {

@@ -87,7 +87,7 @@ public:
     Transform* parent() const { return parent_; }
     void SetParent(Transform* p, bool worldPositionStays = true);
     Transform* root();
-    int childCount() const { return static_cast<int>(children_.size()); }
+    int childCount() const { return static_cast<int>(children().size()); }
     Transform* GetChild(int index) const;
     // A direct child by name, or a path of names ("Arm/Hand").
     Transform* Find(std::string_view nameOrPath) const;
@@ -96,7 +96,10 @@ public:
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling();
     bool IsChildOf(const Transform* other) const;
-    const std::vector<Transform*>& children() const { return children_; }
+    const std::vector<Transform*>& children() const {
+        SweepChildren();
+        return children_;
+    }
     // Room for `n` children, for a loader that knows how many come.
     void ReserveChildren(std::size_t n) { children_.reserve(n); }
 
@@ -140,8 +143,13 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class Scene;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    // A destroyed child stays in the list, dead, until the list is next read:
+    // destroying many children one by one costs one pass over it, not one each.
+    mutable std::vector<Transform*> children_;
+    mutable bool deadChildren_ = false;
+    void SweepChildren() const;
 
     // The local values and parent the stamp was given for, and the world
     // values worked out under a stamp (each redone when the stamp moves on).

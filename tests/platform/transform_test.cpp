@@ -1,5 +1,6 @@
 // Transforms: Euler conventions, world and local space under parents,
 // reparenting, children, sibling order, look-at and point conversion.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,69 @@ TEST_F(TransformTest, ChildrenByIndexAndNameInSiblingOrder) {
     EXPECT_EQ(order(), "CB");
     EXPECT_EQ(hand->GetChild(0), a);
     EXPECT_EQ(GameObject::Find("Root/B/Arm/Hand/A"), a->gameObject());
+}
+
+// Children B and D of Root (A to E) are destroyed, at once or at the frame's
+// end; whatever reads Root's children next sees only the living, in order.
+// Before the read, the scene's lists are read too, which frees the destroyed
+// objects: a list still pointing at them would read freed memory.
+TEST_F(TransformTest, DestroyedChildrenAreGoneFromEveryReadOfTheList) {
+    engine->EndScene();
+    struct Read {
+        const char* what;
+        std::function<std::string(Transform* root)> read;
+        const char* expected;
+    };
+    auto names = [](Transform* root) {
+        std::string s;
+        for (int i = 0; i < root->childCount(); ++i) s += root->GetChild(i)->gameObject()->name;
+        return s;
+    };
+    const std::vector<Read> reads = {
+        {"by index", names, "ACE"},
+        {"the list", [](Transform* root) {
+             std::string s;
+             for (Transform* c : root->children()) s += c->gameObject()->name;
+             return s;
+         }, "ACE"},
+        {"by name", [](Transform* root) {
+             return std::string(root->Find("B") ? "B" : "") + (root->Find("C") ? "C" : "") +
+                    (GameObject::Find("Root/D") ? "D" : "");
+         }, "C"},
+        {"sibling index", [](Transform* root) { return std::to_string(root->Find("E")->GetSiblingIndex()); }, "2"},
+        {"moved first", [names](Transform* root) {
+             root->Find("E")->SetAsFirstSibling();
+             return names(root);
+         }, "EAC"},
+        {"one moved out", [names](Transform* root) {
+             root->Find("C")->SetParent(nullptr);
+             return names(root);
+         }, "AE"},
+        {"one added", [names](Transform* root) {
+             GameObject::Create("F", root);
+             return names(root);
+         }, "ACEF"},
+        {"the parent destroyed", [](Transform* root) {
+             DestroyImmediate(root->gameObject());
+             return std::to_string(Engine::Current().activeScene().AllObjects().size());
+         }, "0"},
+    };
+    for (bool atOnce : {true, false}) {
+        for (const Read& r : reads) {
+            SCOPED_TRACE(std::string(atOnce ? "at once, " : "at the frame's end, ") + r.what);
+            Transform* root = Make("Root");
+            for (const char* n : {"A", "B", "C", "D", "E"}) Make(n, root);
+            for (const char* n : {"B", "D"}) {
+                GameObject* go = root->Find(n)->gameObject();
+                atOnce ? DestroyImmediate(go) : Destroy(go);
+            }
+            if (!atOnce) Frame();
+            (void)engine->activeScene().AllObjects();
+            EXPECT_EQ(r.read(root), r.expected);
+            const std::vector<GameObject*> left = engine->activeScene().GetRootGameObjects();
+            for (GameObject* go : left) DestroyImmediate(go);
+        }
+    }
 }
 
 TEST_F(TransformTest, LookAtPointsForwardAtTheTarget) {
