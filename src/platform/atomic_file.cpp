@@ -169,6 +169,34 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
     return content;
 }
 
+std::optional<FileBytes> ReadWholeFileBytes(const fs::path& path) {
+    struct stat info {};
+    const int fd = openRegular(path, info);
+    if (fd < 0) return std::nullopt;
+    // Sized as the file is now, one byte more to see its end; a file that
+    // grows meanwhile is read on to it.
+    std::size_t capacity = static_cast<std::size_t>(info.st_size) + 1;
+    FileBytes bytes{std::unique_ptr<char[]>(new char[capacity]), 0};
+    for (;;) {
+        if (bytes.size == capacity) {
+            capacity = std::max<std::size_t>(capacity * 2, 4096);
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            std::memcpy(grown.get(), bytes.data.get(), bytes.size);
+            bytes.data = std::move(grown);
+        }
+        const ssize_t n = ::read(fd, bytes.data.get() + bytes.size, capacity - bytes.size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.size += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
 std::optional<std::string> ReadWholeFileUnlessSame(const fs::path& path, std::string_view known, bool& same) {
     same = false;
     struct stat info {};

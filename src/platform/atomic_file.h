@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file replacement that never leaves a half-written file behind.
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +22,14 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
 // The whole content of a regular file; nullopt when it is missing, not a
 // regular file or cannot be read. Never blocks on a named pipe or a device.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
-// The same, unless the file holds exactly `known`: then `same` is set, the
+// The same in a buffer of its own, whose room is not cleared before the
+// file is read into it.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+};
+std::optional<FileBytes> ReadWholeFileBytes(const std::filesystem::path& path);
+// ReadWholeFile, unless the file holds exactly `known`: then `same` is set, the
 // result is empty, and nothing is copied.
 std::optional<std::string> ReadWholeFileUnlessSame(const std::filesystem::path& path, std::string_view known,
                                                    bool& same);

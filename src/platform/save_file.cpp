@@ -51,8 +51,19 @@ public:
             return nullptr;
         }
         auto& entry = entries_[path.string()];
+        if (!entry) {
+            auto read = ReadWholeFileBytes(path);
+            if (!read) {
+                entries_.erase(path.string());
+                status = Status::Unreadable;
+                return nullptr;
+            }
+            status = Status::Read;
+            entry = SaveFileImage::Parse(SaveFileImage::Buffer{std::move(read->data), read->size}, std::string(name));
+            return entry;
+        }
         bool same = false;
-        auto bytes = entry ? ReadWholeFileUnlessSame(path, entry->bytes(), same) : ReadWholeFile(path);
+        auto bytes = ReadWholeFileUnlessSame(path, entry->bytes(), same);
         if (!bytes) {
             entries_.erase(path.string());
             status = Status::Unreadable;

@@ -241,8 +241,8 @@ private:
 
     // Takes the record just written to out_ from `start` on, or drops it
     // when it could not be encoded.
-    bool add(std::string_view tag, std::size_t start, std::size_t lengthPosition, SaveCollection collection,
-             std::uint32_t typeHash) {
+    [[gnu::always_inline]] bool add(std::string_view tag, std::size_t start, std::size_t lengthPosition,
+                                    SaveCollection collection, std::uint32_t typeHash) {
         // The usual case inline: the file's record at this place, first of
         // its tag, has this tag (the writer went in step only past the first
         // records, so the buffers are sized).

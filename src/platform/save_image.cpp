@@ -5,9 +5,16 @@
 namespace keld {
 
 std::shared_ptr<const SaveFileImage> SaveFileImage::Parse(std::string bytes, std::string name, bool quiet) {
+    return parsed(std::shared_ptr<SaveFileImage>(new SaveFileImage(std::move(bytes), std::move(name))), quiet);
+}
+
+std::shared_ptr<const SaveFileImage> SaveFileImage::Parse(Buffer bytes, std::string name, bool quiet) {
+    return parsed(std::shared_ptr<SaveFileImage>(new SaveFileImage(std::move(bytes), std::move(name))), quiet);
+}
+
+std::shared_ptr<const SaveFileImage> SaveFileImage::parsed(std::shared_ptr<SaveFileImage> image, bool quiet) {
     // The image is built in place and never moved afterwards: its records
     // point into its own byte buffer.
-    std::shared_ptr<SaveFileImage> image(new SaveFileImage(std::move(bytes), std::move(name)));
     auto index = std::make_shared<SaveTagIndex>();
     image->scan(*index);
     image->index_ = std::move(index);

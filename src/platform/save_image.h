@@ -168,6 +168,9 @@ public:
     // Parses `bytes`; `name` is the file name used in log lines. Unless
     // `quiet`, logs one error when the framing is broken somewhere.
     static std::shared_ptr<const SaveFileImage> Parse(std::string bytes, std::string name, bool quiet = false);
+    // The same for bytes read into a buffer of their own (see Buffer below).
+    struct Buffer;
+    static std::shared_ptr<const SaveFileImage> Parse(Buffer bytes, std::string name, bool quiet = false);
 
     // Where one record lies in a byte buffer, for a buffer whose framing is
     // already known to be sound (it was just written by this package).
@@ -258,6 +261,7 @@ public:
 private:
     SaveFileImage(std::string bytes, std::string name);
     SaveFileImage(Buffer bytes, std::string name);
+    static std::shared_ptr<const SaveFileImage> parsed(std::shared_ptr<SaveFileImage> image, bool quiet);
     static std::shared_ptr<const SaveFileImage> withLayout(std::shared_ptr<SaveFileImage> image,
                                                           std::vector<Layout> layout,
                                                           std::shared_ptr<const SaveTagIndex> index);

@@ -94,6 +94,19 @@ TEST_F(SaveFileAtomicWrite, ReadWholeFileOnlyReadsRegularFiles) {
     EXPECT_EQ(ReadWholeFile(folder()), std::nullopt);
     // A file that tells its size as 0 until it is read is read whole.
     EXPECT_NE(ReadWholeFile("/proc/self/cmdline").value_or("").find("keld_tests"), std::string::npos);
+
+    // Into a buffer of its own, the same.
+    const auto bytes = [](const std::filesystem::path& path) -> std::optional<std::string> {
+        auto read = ReadWholeFileBytes(path);
+        if (!read) return std::nullopt;
+        return std::string(read->data.get(), read->size);
+    };
+    EXPECT_EQ(bytes(at("f")), std::string(200000, 'z'));
+    write("empty", "");
+    EXPECT_EQ(bytes(at("empty")), "");
+    EXPECT_EQ(bytes(at("missing")), std::nullopt);
+    EXPECT_EQ(bytes(folder()), std::nullopt);
+    EXPECT_EQ(bytes("/proc/self/cmdline"), ReadWholeFile("/proc/self/cmdline"));
 }
 
 TEST_F(SaveFileAtomicWrite, ReadUnlessSameComparesWithWhatIsThereNowWhateverWasReadBefore) {

@@ -89,7 +89,7 @@ public:
     }
     // The tag with `part` after the name (and entry number); it holds until
     // the next call.
-    std::string_view operator()(std::string_view part) const {
+    [[gnu::always_inline]] std::string_view operator()(std::string_view part) const {
         if (part.size() > kSlack) reserve(prefix_ + part.size());
         char* at = buffer_.get() + prefix_;
         const char* from = part.data();
