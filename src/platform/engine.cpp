@@ -739,7 +739,20 @@ void Engine::RequestDestroy(Component* c, float delay) {
 }
 
 // The scene's lists drop the tree when they are next read.
-void Engine::DestroyNow(GameObject* go) { DestroyObjectTree(go, true); }
+void Engine::DestroyNow(GameObject* go) {
+    // A load asked for from the tree's last steps between frames would take
+    // the scene down under the destroy: it waits until the tree is gone.
+    struct Running {
+        int& depth;
+        explicit Running(int& d) : depth(d) { ++depth; }
+        ~Running() { --depth; }
+    };
+    {
+        Running running(destroyingNow_);
+        DestroyObjectTree(go, true);
+    }
+    if (destroyingNow_ == 0 && phase_ == FramePhase::Idle && !loading_) RunLoadsAskedDuringLoad();
+}
 
 void Engine::SweepScenes() {
     for (Scene* s : {active_.get(), persistent_.get(), building_.get()})
@@ -887,7 +900,7 @@ bool Engine::LoadScene(const std::string& name) {
         LogError("Scene '" + name + "' couldn't be loaded: " + found.error);
         return false;
     }
-    if (phase_ == FramePhase::Idle && !loading_) return DoLoad(name);
+    if (phase_ == FramePhase::Idle && !loading_ && destroyingNow_ == 0) return DoLoad(name);
     // During a frame the load waits for the frame's end; during a load, for
     // the end of that load. The first request holds.
     if (!pendingLoad_.empty() && pendingLoad_ != name) {

@@ -274,6 +274,7 @@ private:
     SceneCheck sceneExists_;
     std::string pendingLoad_;
     bool loading_ = false;  // a scene is being unloaded, built or woken
+    int destroyingNow_ = 0;  // DestroyImmediate calls running their trees' last steps
     std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
 
     std::vector<Behaviour*> behaviours_;  // by slot; null once gone, until compacted

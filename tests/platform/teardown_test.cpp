@@ -16,6 +16,7 @@ namespace {
 
 std::vector<std::string> trace;
 int conditionCalls = 0;
+int destroySteps = 0;
 void Note(const std::string& s) { trace.push_back(s); }
 
 struct TdProbe : Behaviour {
@@ -32,6 +33,7 @@ struct TdProbe : Behaviour {
         once(*this);
     }
     void OnDestroy() override {
+        ++destroySteps;
         if (startOnDestroy) StartCoroutine(Lingering());
     }
     // Its condition reads the owner: called after the owner is gone, it reads freed memory.
@@ -86,6 +88,7 @@ protected:
         test::EngineTest::SetUp();
         trace.clear();
         conditionCalls = 0;
+        destroySteps = 0;
     }
     void TearDown() override {
         engine.reset();
@@ -194,6 +197,32 @@ TEST_P(Teardown, MovingAChildOutOfATreeBeingTakenDownKeepsTheSceneWhole) {
     }
     engine->LoadScene("Next");
     Frame();
+}
+
+// Between frames a load happens at once; asked for from a disable step of the
+// tree being taken down, it must not take the scene away under that teardown.
+TEST_P(Teardown, ALoadAskedForFromALastStepFollowsTheTeardownAndEveryStepRunsOnce) {
+    engine->BeginScene("S");
+    TdProbe* root = MakeProbe("Root", "root");
+    TdProbe* child = MakeProbe("Child", "child", root->transform());
+    MakeProbe("Bystander", "bystander");
+    engine->EndScene();
+    Frame();
+    const Ref<TdProbe> rootRef(root), childRef(child);
+    root->onDisable = [this](TdProbe&) { EXPECT_TRUE(engine->LoadScene("Next")); };
+    child->onDisable = [this](TdProbe& self) {
+        EXPECT_TRUE(engine->LoadScene("Next"));
+        EXPECT_TRUE(Alive(self.gameObject()->transform()->parent())) << "the tree is whole in its disable steps";
+    };
+
+    TakeDown(root->gameObject());
+    EXPECT_EQ(engine->activeScene().name(), "Next");
+    EXPECT_FALSE(rootRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(destroySteps, 3) << "each of the old scene's behaviours ends once";
+    EXPECT_EQ(GameObject::Find("Bystander"), nullptr);
+    Frame();
+    EXPECT_EQ(engine->activeScene().name(), "Next");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, Teardown, ::testing::ValuesIn(kTeardowns), CaseName);
