@@ -11,14 +11,14 @@ std::uint64_t nextId() {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-#define KELD_TOKEN_BLOCKS 0
+#define KELD_SLABS 0
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define KELD_TOKEN_BLOCKS 0
+#define KELD_SLABS 0
 #endif
 #endif
-#ifndef KELD_TOKEN_BLOCKS
-#define KELD_TOKEN_BLOCKS 1
+#ifndef KELD_SLABS
+#define KELD_SLABS 1
 #endif
 
 // Tokens come and go by the hundred thousand when a level loads or goes.
@@ -81,8 +81,72 @@ struct TokenAllocator {
     bool operator==(const TokenAllocator<U>&) const { return true; }
 };
 
+// Scene objects and components are made and dropped by the ten thousand
+// when a level loads or goes, and each pass of a teardown visits them all.
+// Their memory is cut from slabs by size, in steps of a cache line: a free
+// slot is reused for the next one of its size, freeing is a link in a list,
+// every object begins on a line of its own, and the objects made together
+// lie together. Like the tokens', the lists are per thread and slabs are
+// never given back. Larger ones use the heap, and so does every one under
+// the address sanitizer, so that it watches them.
+#if KELD_SLABS
+constexpr std::size_t kLine = 64;
+constexpr std::size_t kSizeSteps = 16;  // slots up to 1 KiB
+constexpr std::size_t kSlabBytes = std::size_t{64} << 10;
+
+struct FreeSlot {
+    FreeSlot* next;
+};
+
+FreeSlot*& FreeSlots(std::size_t step) {
+    thread_local FreeSlot* heads[kSizeSteps] = {};
+    return heads[step];
+}
+
+void RefillSlots(FreeSlot*& head, std::size_t slotBytes) {
+    auto* slab = static_cast<unsigned char*>(::operator new(kSlabBytes, std::align_val_t{kLine}));
+    // Linked from the top down, so that they are taken in address order.
+    for (std::size_t at = kSlabBytes / slotBytes * slotBytes; at > 0;) {
+        at -= slotBytes;
+        auto* slot = reinterpret_cast<FreeSlot*>(slab + at);
+        slot->next = head;
+        head = slot;
+    }
+}
+#endif
+}  // namespace
+
+void* TakeObjectMemory(std::size_t size) {
+#if KELD_SLABS
+    if (size > 0 && size <= kLine * kSizeSteps) {
+        const std::size_t step = (size - 1) / kLine;
+        FreeSlot*& head = FreeSlots(step);
+        if (!head) RefillSlots(head, (step + 1) * kLine);
+        FreeSlot* slot = head;
+        head = slot->next;
+        return slot;
+    }
+#endif
+    return ::operator new(size);
+}
+
+void GiveObjectMemory(void* p, std::size_t size) noexcept {
+    if (!p) return;
+#if KELD_SLABS
+    if (size > 0 && size <= kLine * kSizeSteps) {
+        FreeSlot*& head = FreeSlots((size - 1) / kLine);
+        auto* slot = static_cast<FreeSlot*>(p);
+        slot->next = head;
+        head = slot;
+        return;
+    }
+#endif
+    ::operator delete(p, size);
+}
+
+namespace {
 std::shared_ptr<ObjectToken> NewToken() {
-#if KELD_TOKEN_BLOCKS
+#if KELD_SLABS
     return std::allocate_shared<ObjectToken>(TokenAllocator<ObjectToken>());
 #else
     return std::make_shared<ObjectToken>();

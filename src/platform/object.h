@@ -1,6 +1,7 @@
 #pragma once
 // Base of everything the engine owns (scene objects, components, assets) and
 // the weak handle through which the game refers to them.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,6 +71,11 @@ private:
     std::shared_ptr<ObjectToken> tok_;
     T* ptr_ = nullptr;
 };
+
+// Memory for scene objects and components (their class operators new and
+// delete): kept in slabs by size and reused.
+void* TakeObjectMemory(std::size_t size);
+void GiveObjectMemory(void* p, std::size_t size) noexcept;
 
 // True when `o` is non-null and still alive (the engine's "if (obj)").
 inline bool Alive(const Object* o) { return o && o->IsAlive(); }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -28,6 +29,10 @@ struct TypeInfo;
 class Component : public Object {
 public:
     ~Component() override = default;
+    static void* operator new(std::size_t size) { return TakeObjectMemory(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { GiveObjectMemory(p, size); }
+    static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept { ::operator delete(p, size, a); }
     GameObject* gameObject() const { return gameObject_; }
     Transform* transform() const;
     const std::string& tag() const;
@@ -231,6 +236,8 @@ public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject() override;
+    static void* operator new(std::size_t size) { return TakeObjectMemory(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { GiveObjectMemory(p, size); }
 
     // A new object in the active scene (or under `parent`'s scene).
     static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
