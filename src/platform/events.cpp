@@ -1,11 +1,88 @@
 #include "platform/events.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/log.h"
 
 namespace keld {
+
+namespace detail {
+
+std::size_t ListenerPairs::Home(const void* owner, const ListenerMethod& method) const {
+    std::uint64_t a = 0, b = 0;
+    std::memcpy(&a, method.data(), 8);
+    std::memcpy(&b, method.data() + 8, 8);
+    std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(owner));
+    h = (h ^ (a * 0xff51afd7ed558ccdull) ^ (b * 0xc4ceb9fe1a85ec53ull)) * 0x9e3779b97f4a7c15ull;
+    return static_cast<std::size_t>((h ^ (h >> 29)) * 0x9e3779b97f4a7c15ull >> shift_);
+}
+
+std::uint64_t* ListenerPairs::Find(const void* owner, const ListenerMethod& method) {
+    if (count_ == 0) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Home(owner, method);; i = (i + 1) & mask) {
+        Slot& s = slots_[i];
+        if (s.stamp == 0) return nullptr;
+        if (s.owner == owner && s.method == method) return &s.stamp;
+    }
+}
+
+std::pair<std::uint64_t*, bool> ListenerPairs::Insert(const void* owner, const ListenerMethod& method,
+                                                      std::uint64_t stamp) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Home(owner, method);; i = (i + 1) & mask) {
+        Slot& s = slots_[i];
+        if (s.stamp == 0) {
+            s.owner = owner;
+            s.method = method;
+            s.stamp = stamp;
+            ++count_;
+            return {&s.stamp, true};
+        }
+        if (s.owner == owner && s.method == method) return {&s.stamp, false};
+    }
+}
+
+void ListenerPairs::Erase(std::uint64_t* stamp) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t hole = static_cast<std::size_t>(
+        reinterpret_cast<Slot*>(reinterpret_cast<unsigned char*>(stamp) - offsetof(Slot, stamp)) - slots_.data());
+    // Every later slot of the run that may sit in the hole (its home is not
+    // between the hole and it) moves back, so that no look-up meets a gap
+    // before its pair.
+    for (std::size_t at = (hole + 1) & mask; slots_[at].stamp != 0; at = (at + 1) & mask) {
+        const std::size_t home = Home(slots_[at].owner, slots_[at].method);
+        const bool stays = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
+        if (stays) continue;
+        slots_[hole] = slots_[at];
+        hole = at;
+    }
+    slots_[hole] = Slot{};
+    --count_;
+}
+
+void ListenerPairs::Clear() {
+    slots_.clear();
+    count_ = 0;
+    shift_ = 64;
+}
+
+void ListenerPairs::Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    const std::size_t size = old.empty() ? 16 : old.size() * 2;
+    slots_.assign(size, Slot{});
+    shift_ = static_cast<unsigned>(64 - std::countr_zero(size));
+    count_ = 0;
+    for (const Slot& s : old)
+        if (s.stamp != 0) Insert(s.owner, s.method, s.stamp);
+}
+
+}  // namespace detail
 
 void SceneEvent::Invoke(const MethodArg& dynamicArg) const {
     for (const auto& e : entries) {

@@ -16,6 +16,41 @@
 
 namespace keld {
 
+namespace detail {
+// A member function's bytes, as a subscription keeps them.
+using ListenerMethod = std::array<unsigned char, 16>;
+
+// A look-up from (owner, member function) to a stamp, kept in one array:
+// open addressing with linear probing, a power-of-two size at most half
+// full, removal by shifting the run after the slot back. A look-up reads
+// one slot and makes no allocation, where a node-based map reads a bucket
+// and a node and allocates per pair.
+class ListenerPairs {
+public:
+    // The stamp kept for the pair, or null.
+    std::uint64_t* Find(const void* owner, const ListenerMethod& method);
+    // The stamp kept for the pair, made `stamp` (not 0) if the pair is new;
+    // second is whether it is. The pointer holds until the next change.
+    std::pair<std::uint64_t*, bool> Insert(const void* owner, const ListenerMethod& method, std::uint64_t stamp);
+    // Drops the pair whose stamp `Find` or `Insert` gave.
+    void Erase(std::uint64_t* stamp);
+    void Clear();
+    std::size_t size() const { return count_; }
+
+private:
+    struct Slot {
+        const void* owner = nullptr;
+        ListenerMethod method{};
+        std::uint64_t stamp = 0;  // 0: empty
+    };
+    std::size_t Home(const void* owner, const ListenerMethod& method) const;
+    void Grow();
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+    unsigned shift_ = 64;  // 64 - log2(the number of slots)
+};
+}  // namespace detail
+
 // Listeners are called in subscription order from a snapshot taken when the
 // event is raised, so a listener may add or remove listeners while it runs.
 // A listener whose owner has been destroyed is never called.
@@ -64,10 +99,10 @@ public:
         std::memcpy(e.method.data(), &method, sizeof(method));
         if (owner) side.owner = static_cast<const Object*>(owner)->token();
         e.token = side.owner ? side.owner.get() : &NoOwner();
-        const auto [it, first] = byKey_.try_emplace(Key{owner, e.method}, added_[index]);
+        const auto [last, first] = byKey_.Insert(owner, e.method, added_[index]);
         if (!first) {
-            side.before = it->second;
-            it->second = added_[index];
+            side.before = *last;
+            *last = added_[index];
         }
     }
     // Removes one copy (the last added) of that subscription.
@@ -75,11 +110,11 @@ public:
     void Remove(C* owner, void (C::*method)(Args...)) {
         MethodBytes bytes{};
         std::memcpy(bytes.data(), &method, sizeof(method));
-        const auto it = byKey_.find(Key{owner, bytes});
-        if (it == byKey_.end()) return;
-        const std::size_t index = IndexOf(it->second);
-        if (const std::uint64_t before = sides_[index].before) it->second = before;
-        else byKey_.erase(it);
+        std::uint64_t* last = byKey_.Find(owner, bytes);
+        if (!last) return;
+        const std::size_t index = IndexOf(*last);
+        if (const std::uint64_t before = sides_[index].before) *last = before;
+        else byKey_.Erase(last);
         Retire(index);
         Tidy();
     }
@@ -139,7 +174,7 @@ public:
         return n;
     }
     void Clear() {
-        byKey_.clear();
+        byKey_.Clear();
         byId_.clear();
         if (raising_ == 0) {
             entries_.clear();
@@ -155,15 +190,7 @@ public:
 private:
     static constexpr std::uint64_t kLive = ~std::uint64_t{0};
     static constexpr std::size_t kAhead = 32;
-    using MethodBytes = std::array<unsigned char, 16>;
-    using Key = std::pair<const void*, MethodBytes>;
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            std::size_t h = std::hash<const void*>()(k.first);
-            for (unsigned char b : k.second) h = h * 131u + b;
-            return h;
-        }
-    };
+    using MethodBytes = detail::ListenerMethod;
     using Call = void (*)(void* target, MethodBytes method, Args... args);
 
     // What a raise reads: 48 bytes.
@@ -227,13 +254,13 @@ private:
         const std::uint64_t added = added_[index], before = sides_[index].before;
         if (!e.token) {
             byId_.erase(sides_[index].id);
-        } else if (auto it = byKey_.find(Key{e.target, e.method}); it != byKey_.end()) {
-            if (it->second == added) {
-                if (before) it->second = before;
-                else byKey_.erase(it);
+        } else if (std::uint64_t* last = byKey_.Find(e.target, e.method)) {
+            if (*last == added) {
+                if (before) *last = before;
+                else byKey_.Erase(last);
             } else {
                 // A later copy of the pair: unlink this one from the chain.
-                for (std::uint64_t at = it->second; at;) {
+                for (std::uint64_t at = *last; at;) {
                     Side& later = sides_[IndexOf(at)];
                     if (later.before == added) {
                         later.before = before;
@@ -268,7 +295,7 @@ private:
     std::vector<Entry> entries_;
     std::vector<Side> sides_;  // one for each entry, at the same index
     std::vector<std::uint64_t> added_;  // each entry's stamp of adding, at the same index
-    std::unordered_map<Key, std::uint64_t, KeyHash> byKey_;  // the last living copy of each pair
+    detail::ListenerPairs byKey_;  // the last living copy of each pair
     std::unordered_map<int, std::uint64_t> byId_;
     std::size_t retired_ = 0;
     std::uint64_t stamp_ = 0;

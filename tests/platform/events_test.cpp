@@ -1,5 +1,7 @@
 // Static events (multicast over a snapshot) and scene events (bound listeners).
 #include <algorithm>
+#include <map>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -319,6 +321,65 @@ TEST_F(Events, StaticEventRemovalsMatchAPlainListAcrossReclaiming) {
         ASSERT_EQ(raised.Count(), model.size());
     }
     EXPECT_FALSE(raised.HasListeners());
+}
+
+// The look-up of a subscription by owner and method keeps, through growing
+// and removals in any order, exactly what a plain map keeps: owners lying
+// side by side and far apart, owners with several methods, methods told
+// apart only by their second half, and runs of neighbouring slots that wrap
+// around the end of the table.
+TEST(ListenerPairs, KeepWhatAPlainMapKeepsThroughGrowingAndRemovalsInAnyOrder) {
+    // Only their addresses are used: a few thousand objects side by side, then ones far apart.
+    std::vector<const void*> owners;
+    for (std::uintptr_t i = 0; i < 300; ++i)
+        owners.push_back(reinterpret_cast<const void*>(i < 200 ? 0x10000 + i * 192 : 0x4000000 + i * 65536));
+    std::vector<detail::ListenerMethod> methods(6);
+    for (std::size_t m = 0; m < methods.size(); ++m) methods[m][m < 3 ? m : 8 + m] = static_cast<unsigned char>(m + 1);
+    using Pair = std::pair<const void*, detail::ListenerMethod>;
+    std::map<Pair, std::uint64_t> model;
+    detail::ListenerPairs pairs;
+    std::mt19937 random(12);
+    auto pick = [&] {
+        return Pair{owners[random() % owners.size()], methods[random() % methods.size()]};
+    };
+    auto expectSame = [&](int step) {
+        ASSERT_EQ(pairs.size(), model.size()) << "step " << step;
+        for (const auto& [pair, stamp] : model) {
+            const std::uint64_t* found = pairs.Find(pair.first, pair.second);
+            ASSERT_TRUE(found) << "step " << step;
+            ASSERT_EQ(*found, stamp) << "step " << step;
+        }
+    };
+    std::uint64_t stamp = 0;
+    for (int step = 0; step < 30000; ++step) {
+        const Pair p = pick();
+        const auto known = model.find(p);
+        // Mostly adding while the table grows, mostly removing towards the end.
+        if (random() % 30000 > static_cast<unsigned>(step)) {
+            const auto [kept, added] = pairs.Insert(p.first, p.second, ++stamp);
+            ASSERT_EQ(added, known == model.end()) << "step " << step;
+            if (added) model[p] = stamp;
+            else ASSERT_EQ(*kept, known->second) << "step " << step;
+        } else if (std::uint64_t* found = pairs.Find(p.first, p.second)) {
+            ASSERT_NE(known, model.end()) << "step " << step;
+            pairs.Erase(found);
+            model.erase(known);
+        } else {
+            ASSERT_EQ(known, model.end()) << "step " << step;
+        }
+        if (step % 499 == 0) expectSame(step);
+    }
+    expectSame(30000);
+    while (!model.empty()) {
+        const auto victim = std::next(model.begin(), static_cast<long>(random() % model.size()));
+        pairs.Erase(pairs.Find(victim->first.first, victim->first.second));
+        model.erase(victim);
+        if (model.size() % 101 == 0) expectSame(-1);
+    }
+    EXPECT_EQ(pairs.Find(owners[0], methods[0]), nullptr);
+    pairs.Clear();
+    EXPECT_TRUE(pairs.Insert(owners[1], methods[5], 7).second);
+    EXPECT_EQ(*pairs.Find(owners[1], methods[5]), 7u);
 }
 
 TEST_F(Events, SceneEventWithoutListenersDoesNothing) {
