@@ -52,6 +52,12 @@ void Scene::Sweep() const {
         if (p) p->SweepChildren();
     deadChildrenOf_.clear();
     std::erase_if(roots_, [](const GameObject* go) { return !go->IsAlive(); });
+    if (g_current && g_current->teardowns_ > 0) {
+        for (auto& go : objects_)
+            if (!go->IsAlive()) g_current->heldDead_.push_back(std::move(go));
+        std::erase(objects_, nullptr);
+        return;
+    }
     std::erase_if(objects_, [](const auto& go) { return !go->IsAlive(); });
 }
 
@@ -640,16 +646,23 @@ void Engine::StopCoroutine(const Coroutine& h) {
 void Engine::StopCoroutines(Behaviour* owner) { StopCoroutinesOf({owner}); }
 
 void Engine::StopCoroutinesOf(const std::vector<Behaviour*>& owners) {
-    // All of them are marked before any ends: ending one resumes its waiters,
-    // and a waiter among the stopped ones must end too, not run. They end in
-    // the order they started.
-    std::vector<std::shared_ptr<CoroutineState>> stopping;
-    for (Behaviour* owner : owners)
-        for (const auto& c : owner->sequences_)
-            if (!c->done) {
-                c->stopRequested = true;
-                stopping.push_back(c);
-            }
+    Sequences stopping;
+    for (Behaviour* owner : owners) MarkStopping(owner, stopping);
+    EndSequences(stopping);
+}
+
+// All of them are marked before any ends: ending one resumes its waiters,
+// and a waiter among the stopped ones must end too, not run.
+void Engine::MarkStopping(Behaviour* owner, Sequences& stopping) {
+    for (const auto& c : owner->sequences_)
+        if (!c->done) {
+            c->stopRequested = true;
+            stopping.push_back(c);
+        }
+}
+
+// They end in the order they started.
+void Engine::EndSequences(Sequences& stopping) {
     if (stopping.empty()) return;
     std::sort(stopping.begin(), stopping.end(), [](const auto& a, const auto& b) { return a->order < b->order; });
     stopping.erase(std::unique(stopping.begin(), stopping.end()), stopping.end());
@@ -800,9 +813,18 @@ void Engine::DestroyComponent(Component* c, bool runSteps) {
 
 void Engine::DestroyObjectTree(GameObject* go, bool runSteps) {
     if (!go || !go->IsAlive()) return;
+    // Already being taken down (destroyed from one of its own tree's last
+    // steps, or in a scene being unloaded): it goes with that teardown, whose
+    // steps run once each.
+    if (go->tearingDown_) {
+        MarkDestroyPending(go);
+        return;
+    }
+    const TeardownHold hold(*this);
     std::vector<Behaviour*> behaviours;
-    MarkTearingDown(go, behaviours, true);
-    StopCoroutinesOf(behaviours);
+    Sequences stopping;
+    MarkTearingDown(go, behaviours, stopping, true);
+    EndSequences(stopping);
     if (runSteps) RunLastSteps(behaviours);
     if (!go->IsAlive()) return;
     // Again: a step may have made objects under the tree; they go with it.
@@ -816,68 +838,112 @@ void Engine::DestroyObjectTree(GameObject* go, bool runSteps) {
         p->deadChildren_ = true;
         if (go->scene_) go->scene_->deadChildrenOf_.emplace_back(p);
     }
-    std::vector<Behaviour*>& gone = behaviours;
-    gone.clear();
     for (GameObject* o : tree) {
         if (o->scene_) o->scene_->dead_ = true;
         for (const auto& c : o->components_) {
-            if (Behaviour* b = ComponentAs<Behaviour>(c.get())) gone.push_back(b);
+            if (c->isBehaviour()) Unregister(static_cast<Behaviour*>(c.get()));
             c->Invalidate();
         }
         o->Invalidate();
     }
-    UnregisterAll(gone);
     needsCompact_ = true;
 }
 
 // ---------------------------------------------------------------- scenes
 
+Engine::TeardownHold::~TeardownHold() {
+    if (--engine.teardowns_ > 0 || engine.heldDead_.empty()) return;
+    std::vector<std::unique_ptr<GameObject>> held;
+    held.swap(engine.heldDead_);
+}
+
+namespace {
+// What a teardown reads of an object or a behaviour lies on their first lines.
+void PrefetchLines(const void* p, int lines) {
+    for (int i = 0; i < lines; ++i) __builtin_prefetch(static_cast<const char*>(p) + 64 * i);
+}
+void PrefetchBehaviour(const Behaviour* b) { PrefetchLines(b, 2); }
+void PrefetchObject(const GameObject* go) { PrefetchLines(go, 2); }
+// Its components' list and their first lines (the object's own lines asked for before).
+void PrefetchComponents(const GameObject* go) {
+    const auto& components = go->components();
+    __builtin_prefetch(components.data());
+    for (const auto& c : components) PrefetchLines(c.get(), 2);
+}
+}  // namespace
+
 // All disable steps first, with the tree intact, then the destroy steps of
-// those that woke. Handles: a step may destroy what comes after it.
+// those that woke. A step may destroy what comes after it, which then reads
+// as gone: the caller's TeardownHold keeps it allocated until the end.
 void Engine::RunLastSteps(const std::vector<Behaviour*>& list) {
-    const std::vector<Ref<Behaviour>> live(list.begin(), list.end());
-    const std::size_t n = live.size();
+    const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(list[i + kAhead]);
-        if (Behaviour* b = live[i].get()) DeactivateBehaviour(b);
+        if (i + kAhead < n) PrefetchBehaviour(list[i + kAhead]);
+        if (Behaviour* b = list[i]; b->IsAlive()) DeactivateBehaviour(b);
     }
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(list[i + kAhead]);
-        if (Behaviour* b = live[i].get(); b && b->awoken_) Guarded("Destroy", b, [b] { b->OnDestroy(); });
+        if (i + kAhead < n) PrefetchBehaviour(list[i + kAhead]);
+        if (Behaviour* b = list[i]; b->IsAlive() && b->awoken_) Guarded("Destroy", b, [b] { b->OnDestroy(); });
     }
 }
 
-void Engine::MarkTearingDown(GameObject* go, std::vector<Behaviour*>& behaviours, bool destroying) {
+void Engine::MarkTearingDown(GameObject* go, std::vector<Behaviour*>& behaviours, Sequences& stopping,
+                             bool destroying) {
     go->tearingDown_ = true;
     if (destroying) go->destroyPending_ = true;
-    for (const auto& c : go->components_)
-        if (Behaviour* b = ComponentAs<Behaviour>(c.get())) behaviours.push_back(b);
-    for (Transform* c : go->transform()->children()) MarkTearingDown(c->gameObject(), behaviours, destroying);
+    const auto& components = go->components_;
+    // The first is the transform.
+    for (std::size_t i = 1, n = components.size(); i < n; ++i)
+        if (Behaviour* b = ComponentAs<Behaviour>(components[i].get())) {
+            behaviours.push_back(b);
+            MarkStopping(b, stopping);
+        }
+    const std::vector<Transform*>& children = go->transform()->children();
+    for (std::size_t i = 0, n = children.size(); i < n; ++i) {
+        if (i + kAhead < n) PrefetchLines(children[i + kAhead], 2);
+        MarkTearingDown(children[i]->gameObject(), behaviours, stopping, destroying);
+    }
 }
 
 void Engine::UnloadScene(Scene& s) {
     s.Sweep();
-    std::vector<Behaviour*> behaviours;
-    behaviours.reserve(s.objects_.size());
-    for (GameObject* r : s.roots_) MarkTearingDown(r, behaviours, false);
-    StopCoroutinesOf(behaviours);
-    RunLastSteps(behaviours);
-    std::vector<Behaviour*> gone;
-    gone.reserve(behaviours.size());
-    const auto& objects = s.objects_;
-    for (std::size_t i = 0, n = objects.size(); i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(objects[i + kAhead].get());
-        GameObject* o = objects[i].get();
-        for (const auto& c : o->components_) {
-            if (Behaviour* b = ComponentAs<Behaviour>(c.get())) gone.push_back(b);
-            c->Invalidate();
+    auto& objects = s.objects_;
+    {
+        const TeardownHold hold(*this);
+        std::vector<Behaviour*> behaviours;
+        behaviours.reserve(objects.size());
+        Sequences stopping;
+        const auto& roots = s.roots_;
+        for (std::size_t i = 0, n = roots.size(); i < n; ++i) {
+            if (i + kAhead < n) PrefetchObject(roots[i + kAhead]);
+            MarkTearingDown(roots[i], behaviours, stopping, false);
         }
-        o->Invalidate();
+        EndSequences(stopping);
+        RunLastSteps(behaviours);
     }
-    UnregisterAll(gone);
     s.roots_.clear();
     s.deadChildrenOf_.clear();
-    s.objects_.clear();
+    // No step runs from here on. Each object in turn leaves the engine's
+    // lists and goes; its handles read null from then on. (Inside another
+    // teardown's steps, a scene replaced from one, they stay allocated until
+    // that teardown ends.)
+    const bool held = teardowns_ > 0;
+    for (std::size_t i = 0, n = objects.size(); i < n; ++i) {
+        if (i + kAhead < n) PrefetchObject(objects[i + kAhead].get());
+        if (i + kAhead / 2 < n) PrefetchComponents(objects[i + kAhead / 2].get());
+        GameObject* o = objects[i].get();
+        const auto& components = o->components_;
+        for (std::size_t k = 1, m = components.size(); k < m; ++k)
+            if (Component* c = components[k].get(); c->isBehaviour()) Unregister(static_cast<Behaviour*>(c));
+        if (!held) {
+            objects[i].reset();
+            continue;
+        }
+        for (const auto& c : components) c->Invalidate();
+        o->Invalidate();
+        heldDead_.push_back(std::move(objects[i]));
+    }
+    objects.clear();
     s.loaded_ = false;
     for (const auto& c : coroutines_)
         if (!c->done && !c->owner) Finish(c);

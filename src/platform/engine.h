@@ -92,6 +92,8 @@ using SceneSource = std::function<Outcome(const std::string& name)>;
 using SceneCheck = std::function<Outcome(const std::string& name)>;
 
 class Engine {
+    friend class Scene;
+
 public:
     Engine();
     ~Engine();
@@ -253,10 +255,25 @@ private:
     void SweepScenes();
     // Marks `go` and its descendants as being taken down (and, destroying,
     // as waiting to be destroyed); their behaviours, in tree order.
-    static void MarkTearingDown(GameObject* go, std::vector<Behaviour*>& behaviours, bool destroying);
+    // Their sequences are marked as stopping and listed, to be ended by EndSequences.
+    using Sequences = std::vector<std::shared_ptr<CoroutineState>>;
+    static void MarkTearingDown(GameObject* go, std::vector<Behaviour*>& behaviours, Sequences& stopping,
+                                bool destroying);
+    static void MarkStopping(Behaviour* owner, Sequences& stopping);
+    void EndSequences(Sequences& stopping);
     static void MarkDestroyPending(GameObject* go);
     void RunLastSteps(const std::vector<Behaviour*>& list);
     void UnloadScene(Scene& s);
+    // While one lives, objects swept out of the scenes are kept allocated
+    // (see Scene::Sweep): a teardown's lists of what it takes down hold
+    // plain pointers across the steps it runs, and those steps may destroy.
+    struct TeardownHold {
+        Engine& engine;
+        explicit TeardownHold(Engine& e) : engine(e) { ++engine.teardowns_; }
+        TeardownHold(const TeardownHold&) = delete;
+        TeardownHold& operator=(const TeardownHold&) = delete;
+        ~TeardownHold();
+    };
     bool DoLoad(const std::string& name);  // then the loads asked for during it
     bool LoadNow(const std::string& name);
     void RunLoadsAskedDuringLoad();
@@ -275,6 +292,8 @@ private:
     std::string pendingLoad_;
     bool loading_ = false;  // a scene is being unloaded, built or woken
     int destroyingNow_ = 0;  // DestroyImmediate calls running their trees' last steps
+    int teardowns_ = 0;  // TeardownHolds living
+    std::vector<std::unique_ptr<GameObject>> heldDead_;  // swept while one lives
     std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
 
     std::vector<Behaviour*> behaviours_;  // by slot; null once gone, until compacted

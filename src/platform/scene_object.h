@@ -67,8 +67,8 @@ private:
     GameObject* gameObject_ = nullptr;
     bool destroyPending_ = false;
     bool isBehaviour_ = false;
-    mutable WarnedOnce warnedOnce_;
     unsigned char physicsCallbacks_ = 0;
+    mutable WarnedOnce warnedOnce_;
 };
 
 // Warnings about a component:
@@ -84,6 +84,14 @@ void WarnOnce(const Component& c, std::string_view key, std::string_view compone
 enum class Space { Self, World };
 
 class Transform final : public Component {
+    // First, beside the component's own fields: a teardown's walk reads them
+    // with those, on one line. A destroyed child stays in the list, dead,
+    // until the list is next read: destroying many children one by one costs
+    // one pass over it, not one each.
+    Transform* parent_ = nullptr;
+    mutable std::vector<Transform*> children_;
+    mutable bool deadChildren_ = false;
+
 public:
     Vector3 localPosition{0.0f};
     Quaternion localRotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -149,11 +157,6 @@ private:
     friend class GameObject;
     friend class Engine;
     friend class Scene;
-    Transform* parent_ = nullptr;
-    // A destroyed child stays in the list, dead, until the list is next read:
-    // destroying many children one by one costs one pass over it, not one each.
-    mutable std::vector<Transform*> children_;
-    mutable bool deadChildren_ = false;
     void SweepChildren() const;
 
     // The local values and parent the stamp was given for, and the world
@@ -232,6 +235,15 @@ private:
 };
 
 class GameObject final : public Object {
+    // First, on the line after the base's: what the engine's walks read of
+    // every object.
+    Transform* transform_ = nullptr;
+    Scene* scene_ = nullptr;
+    bool active_ = true;
+    bool destroyPending_ = false;
+    bool tearingDown_ = false;  // being destroyed or unloaded, steps running: its place in the tree is fixed
+    std::vector<std::unique_ptr<Component>> components_;
+
 public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -296,12 +308,6 @@ private:
     friend class Transform;
     explicit GameObject(std::string name);
 
-    Transform* transform_ = nullptr;
-    Scene* scene_ = nullptr;
-    bool active_ = true;
-    bool destroyPending_ = false;
-    bool tearingDown_ = false;  // being destroyed or unloaded, steps running: its place in the tree is fixed
-    std::vector<std::unique_ptr<Component>> components_;
     // The last answer of activeInHierarchy and the versions it was worked out under.
     struct ActiveSeen {
         std::uint64_t activation = 0, structure = 0;

@@ -24,17 +24,22 @@ struct TdProbe : Behaviour {
     bool startOnDisable = false;
     bool startOnDestroy = false;
     std::function<void(TdProbe&)> onDisable;
+    std::function<void(TdProbe&)> onDestroy;
 
+    static void Once(std::function<void(TdProbe&)>& hook, TdProbe& self) {
+        if (!hook) return;
+        auto once = std::move(hook);
+        hook = nullptr;
+        once(self);
+    }
     void OnDisable() override {
         if (startOnDisable) StartCoroutine(Lingering());
-        if (!onDisable) return;
-        auto once = std::move(onDisable);
-        onDisable = nullptr;
-        once(*this);
+        Once(onDisable, *this);
     }
     void OnDestroy() override {
         ++destroySteps;
         if (startOnDestroy) StartCoroutine(Lingering());
+        Once(onDestroy, *this);
     }
     // Its condition reads the owner: called after the owner is gone, it reads freed memory.
     Routine Lingering() {
@@ -223,6 +228,31 @@ TEST_P(Teardown, ALoadAskedForFromALastStepFollowsTheTeardownAndEveryStepRunsOnc
     EXPECT_EQ(GameObject::Find("Bystander"), nullptr);
     Frame();
     EXPECT_EQ(engine->activeScene().name(), "Next");
+}
+
+// A last step that destroys at once its own tree, or an object of it, while
+// the tree is already being taken down: the tree goes once, each step once.
+TEST_P(Teardown, DestroyingTheTreeFromItsOwnLastStepsRunsEachStepOnce) {
+    engine->BeginScene("S");
+    TdProbe* root = MakeProbe("Root", "root");
+    TdProbe* child = MakeProbe("Child", "child", root->transform());
+    TdProbe* grandchild = MakeProbe("Grandchild", "grandchild", child->transform());
+    engine->EndScene();
+    Frame();
+    const Ref<TdProbe> rootRef(root), childRef(child), grandchildRef(grandchild);
+    GameObject* rootObject = root->gameObject();
+    grandchild->onDisable = [rootObject](TdProbe&) { DestroyImmediate(rootObject); };
+    root->onDestroy = [](TdProbe& self) { DestroyImmediate(self.gameObject()); };
+    child->onDestroy = [grandchild](TdProbe&) { DestroyImmediate(grandchild->gameObject()); };
+
+    TakeDown(rootObject);
+    Frame();
+    EXPECT_FALSE(rootRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(grandchildRef);
+    EXPECT_EQ(destroySteps, 3);
+    EXPECT_EQ(GameObject::Find("Root"), nullptr);
+    EXPECT_EQ(engine->runningCoroutines(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, Teardown, ::testing::ValuesIn(kTeardowns), CaseName);
