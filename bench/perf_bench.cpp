@@ -230,6 +230,44 @@ double DestroyChildren(int k, bool atOnce) {
     return Seconds(t0, Clock::now());
 }
 
+struct PerfBurst : Behaviour {
+    Routine Once() { co_yield nullptr; }
+};
+KELD_REGISTER(PerfBurst, Behaviour);
+
+// K sequences of one behaviour, ending by themselves in one frame or
+// stopped one by one.
+double EndSequences(int k, bool stopped) {
+    Engine engine;
+    Populate(engine);
+    auto* owner = GameObject::Create("Burst")->AddComponent<PerfBurst>();
+    std::vector<Coroutine> running;
+    running.reserve(static_cast<std::size_t>(k));
+    for (int i = 0; i < k; ++i) running.push_back(owner->StartCoroutine(owner->Once()));
+    const auto t0 = Clock::now();
+    if (stopped)
+        for (const Coroutine& c : running) owner->StopCoroutine(c);
+    else
+        engine.Step(1.0f / 72.0f);
+    return Seconds(t0, Clock::now());
+}
+
+// K behaviours each with a call waiting, each cancelled.
+double CancelCalls(int k) {
+    Engine engine;
+    Populate(engine);
+    std::vector<PerfIdle*> owners;
+    owners.reserve(static_cast<std::size_t>(k));
+    for (int i = 0; i < k; ++i) {
+        owners.push_back(GameObject::Create("Caller")->AddComponent<PerfIdle>());
+        owners.back()->Invoke("Wait", 100.0f);
+    }
+    const auto t0 = Clock::now();
+    for (PerfIdle* o : owners) o->CancelInvoke("Wait");
+    engine.Step(1.0f / 72.0f);
+    return Seconds(t0, Clock::now());
+}
+
 double Unsubscribe(int n, bool reverse) {
     Engine engine;
     engine.BeginScene("Listeners");
@@ -297,6 +335,9 @@ void ScalingBench() {
     ScalingRow("create+destroy K objects before they start", sizes, [](int k) { return CreateDestroy(k, true); });
     ScalingRow("destroy K children of one object", sizes, [](int k) { return DestroyChildren(k, false); });
     ScalingRow("destroy K children of one object at once", sizes, [](int k) { return DestroyChildren(k, true); });
+    ScalingRow("end K sequences of one behaviour", sizes, [](int k) { return EndSequences(k, false); });
+    ScalingRow("stop K sequences of one behaviour", sizes, [](int k) { return EndSequences(k, true); });
+    ScalingRow("cancel the calls of K behaviours", sizes, CancelCalls);
     ScalingRow("unsubscribe N listeners in order", sizes, [](int n) { return Unsubscribe(n, false); });
     ScalingRow("unsubscribe N listeners in reverse", sizes, [](int n) { return Unsubscribe(n, true); });
     ScalingRow("unload a scene of N subscribed objects", sizes, Unload);

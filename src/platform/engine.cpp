@@ -582,9 +582,9 @@ void Engine::Finish(const std::shared_ptr<CoroutineState>& c) {
         c->handle.destroy();
         c->handle = {};
     }
-    if (Behaviour* o = c->owner.get()) {
-        auto& mine = o->sequences_;
-        if (auto it = std::find(mine.begin(), mine.end(), c); it != mine.end()) mine.erase(it);
+    if (Behaviour* o = c->owner.get(); o && ++o->sequencesEnded_ * 2 >= o->sequences_.size()) {
+        std::erase_if(o->sequences_, [](const auto& s) { return s->done; });
+        o->sequencesEnded_ = 0;
     }
     ++coroutinesEnded_;
     needsCompact_ = true;
@@ -683,18 +683,31 @@ void Engine::Invoke(Behaviour* owner, std::string_view method, float delay, floa
     d.period = period;
     d.repeating = repeating;
     d.setFrame = (phase_ == FramePhase::Idle || phase_ < FramePhase::DelayedCalls) ? frame_ : frame_ + 1;
+    std::erase_if(owner->delayedCalls_, [this, owner](std::uint32_t at) { return !CallOf(owner, at); });
+    owner->delayedCalls_.push_back(static_cast<std::uint32_t>(delayed_.size()));
     delayed_.push_back(std::move(d));
 }
 
+// An owner's calls are found by the places it keeps, not by a walk over
+// everyone's. A place may be out of date (see Compact): then it is not one
+// of the owner's calls and is passed over.
+Engine::DelayedCall* Engine::CallOf(const Behaviour* owner, std::uint32_t at) {
+    return at < delayed_.size() && delayed_[at].owner.get() == owner ? &delayed_[at] : nullptr;
+}
+
 void Engine::CancelInvoke(Behaviour* owner, std::string_view method) {
-    for (auto& d : delayed_)
-        if (d.owner.get() == owner && (method.empty() || d.method == method)) d.cancelled = true;
+    if (!owner) return;
+    for (std::uint32_t at : owner->delayedCalls_)
+        if (DelayedCall* d = CallOf(owner, at); d && (method.empty() || d->method == method)) d->cancelled = true;
     needsCompact_ = true;
 }
 
 bool Engine::IsInvoking(const Behaviour* owner, std::string_view method) const {
-    for (const auto& d : delayed_)
-        if (!d.cancelled && d.owner.get() == owner && (method.empty() || d.method == method)) return true;
+    if (!owner) return false;
+    for (std::uint32_t at : owner->delayedCalls_)
+        if (const DelayedCall* d = const_cast<Engine*>(this)->CallOf(owner, at);
+            d && !d->cancelled && (method.empty() || d->method == method))
+            return true;
     return false;
 }
 
@@ -1147,8 +1160,15 @@ void Engine::Compact() {
             std::erase_if(*list, [](const Waiting& w) { return w.stale(); });
         for (auto* timers : {&gameTimers_, &realTimers_}) std::make_heap(timers->begin(), timers->end(), LaterTimer{});
     }
-    delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const auto& d) { return d.cancelled; }),
-                   delayed_.end());
+    if (std::erase_if(delayed_, [](const auto& d) { return d.cancelled; }) > 0) {
+        // The owners of the calls that are left learn their new places. An
+        // owner with none left is not visited: its old places no longer lead
+        // to calls of its own, and its next Invoke drops them.
+        for (const DelayedCall& d : delayed_)
+            if (Behaviour* o = d.owner.get()) o->delayedCalls_.clear();
+        for (std::size_t i = 0; i < delayed_.size(); ++i)
+            if (Behaviour* o = delayed_[i].owner.get()) o->delayedCalls_.push_back(static_cast<std::uint32_t>(i));
+    }
     pendingStarts_.erase(std::remove(pendingStarts_.begin(), pendingStarts_.end(), nullptr), pendingStarts_.end());
     for (std::size_t i = 0; i < pendingStarts_.size(); ++i)
         pendingStarts_[i]->lastStartEntry_ = static_cast<std::uint32_t>(i);

@@ -204,6 +204,7 @@ private:
         bool cancelled = false;
         std::uint64_t setFrame = 0;
     };
+    DelayedCall* CallOf(const Behaviour* owner, std::uint32_t at);
     struct PendingDestroy {
         Ref<Object> target;
         double at = 0.0;

@@ -231,7 +231,10 @@ private:
     // the last of them (enabled again before starting, it is queued again).
     std::uint32_t startsQueued_ = 0;
     std::uint32_t lastStartEntry_ = 0;
-    std::vector<std::shared_ptr<CoroutineState>> sequences_;  // its running sequences, in start order
+    // Its sequences in start order; ended ones stay until they are half the list.
+    std::vector<std::shared_ptr<CoroutineState>> sequences_;
+    std::size_t sequencesEnded_ = 0;
+    std::vector<std::uint32_t> delayedCalls_;  // its places in the engine's delayed calls
 };
 
 class GameObject final : public Object {

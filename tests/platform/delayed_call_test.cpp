@@ -113,6 +113,48 @@ TEST_F(EngineDelayedCall, CancelByNameOrAllAndOwnerDestroyed) {
     EXPECT_EQ(other->pongs, 3);
 }
 
+// Three owners' calls fire, are cancelled and are tidied away between
+// frames; each owner's cancels and questions reach its own calls only, also
+// after its last call went and the list moved on under it.
+TEST_F(EngineDelayedCall, EachOwnerReachesOnlyItsOwnCallsAsTheListIsTidied) {
+    const int pongsBefore = DcTarget::allPongs;
+    DcTarget* a = target;
+    DcTarget* b = GameObject::Create("B")->AddComponent<DcTarget>();
+    DcTarget* c = GameObject::Create("C")->AddComponent<DcTarget>();
+    a->Invoke("Ping", 0.05f);
+    b->Invoke("Pong", 10.0f);
+    c->Invoke("Pong", 10.0f);
+    b->Invoke("Ping", 10.0f);
+    Frame(0.1f);  // a's call fires and goes: the others move up
+    EXPECT_EQ(a->pings.size(), 1u);
+    EXPECT_FALSE(a->IsInvoking("Ping"));
+    a->CancelInvoke();  // a has no call: nobody else's is touched
+    EXPECT_TRUE(b->IsInvoking("Pong"));
+    EXPECT_TRUE(c->IsInvoking("Pong"));
+
+    a->Invoke("Ping", 0.05f);
+    c->CancelInvoke("Pong");
+    EXPECT_FALSE(c->IsInvoking("Pong"));
+    Frame(0.1f);
+    EXPECT_EQ(a->pings.size(), 2u);
+    b->CancelInvoke("Ping");
+    EXPECT_TRUE(b->IsInvoking("Pong"));
+    EXPECT_FALSE(b->IsInvoking("Ping"));
+
+    GameObject* gone = GameObject::Create("Gone");
+    gone->AddComponent<DcTarget>()->Invoke("Pong", 0.05f);
+    c->Invoke("Ping", 0.05f);
+    DestroyImmediate(gone);
+    for (int i = 0; i < 100; ++i) Frame(0.1f);
+    EXPECT_EQ(a->pings.size(), 2u);
+    EXPECT_TRUE(b->pings.empty());
+    EXPECT_EQ(b->pongs, 1);
+    EXPECT_EQ(c->pongs, 0);
+    EXPECT_EQ(c->pings.size(), 1u);
+    EXPECT_EQ(DcTarget::allPongs, pongsBefore + 1) << "the destroyed owner's call never came";
+    EXPECT_FALSE(b->IsInvoking("Pong"));
+}
+
 TEST_F(EngineDelayedCall, UnknownMethodIsLoggedOnceAndDropped) {
     target->InvokeRepeating("Nope", 0.0f, 0.1f);
     Frame(0.1f);

@@ -224,6 +224,48 @@ TEST_F(Sequence, StopsByHandleAllAtOnceOrItself) {
     EXPECT_EQ(engine->runningCoroutines(), 0u);
 }
 
+// One behaviour runs sequences a to h; b and g end by themselves after a
+// frame, then some are stopped by handle. The rest go on in start order, and
+// stopping all ends exactly them, however many ended before.
+TEST_F(Sequence, ManySequencesOfOneBehaviourEndingInAnyOrderLeaveTheRest) {
+    struct Case {
+        const char* what;
+        std::string stopped;
+        std::vector<std::string> next;  // the frame after the stops
+    } cases[] = {
+        {"none", "", {"a2", "c2", "d2", "e2", "f2", "h2"}},
+        {"one", "d", {"a2", "c2", "e2", "f2", "h2"}},
+        {"most, from the front", "acde", {"f2", "h2"}},
+        {"every other, from the back", "hec", {"a2", "d2", "f2"}},
+        {"all that run", "acdefh", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Coroutine> seqs;
+        for (char label = 'a'; label <= 'h'; ++label)
+            seqs.push_back(waiter->StartCoroutine(waiter->Steps(std::string(1, label), label == 'b' || label == 'g' ? 1 : 100)));
+        Frame();
+        trace.clear();
+        for (char label : c.stopped) waiter->StopCoroutine(seqs[static_cast<std::size_t>(label - 'a')]);
+        Frame();
+        EXPECT_EQ(trace, c.next);
+        for (std::size_t i = 0; i < seqs.size(); ++i)
+            EXPECT_EQ(seqs[i].IsRunning(), c.stopped.find(static_cast<char>('a' + i)) == std::string::npos && i != 1 && i != 6)
+                << static_cast<char>('a' + i);
+        EXPECT_EQ(engine->runningCoroutines(), c.next.size());
+        waiter->StopAllCoroutines();
+        EXPECT_EQ(engine->runningCoroutines(), 0u);
+        trace.clear();
+        Frame();
+        EXPECT_TRUE(trace.empty());
+        Coroutine again = waiter->StartCoroutine(waiter->Steps("z", 100));
+        Frame();
+        EXPECT_EQ(trace, (std::vector<std::string>{"z0", "z1"}));
+        waiter->StopAllCoroutines();
+        trace.clear();
+    }
+}
+
 // Sequences due in the same pass resume in the order they started, whatever
 // each waits for and however early its wait fell due; each sees what those
 // before it did in that pass, and one stopped by an earlier one does not run.
