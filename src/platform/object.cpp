@@ -141,7 +141,8 @@ void GiveObjectMemory(void* p, std::size_t size) noexcept {
         return;
     }
 #endif
-    ::operator delete(p, size);
+    (void)size;
+    ::operator delete(p);
 }
 
 namespace {

@@ -32,7 +32,7 @@ public:
     static void* operator new(std::size_t size) { return TakeObjectMemory(size); }
     static void operator delete(void* p, std::size_t size) noexcept { GiveObjectMemory(p, size); }
     static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
-    static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept { ::operator delete(p, size, a); }
+    static void operator delete(void* p, std::align_val_t a) noexcept { ::operator delete(p, a); }
     GameObject* gameObject() const { return gameObject_; }
     Transform* transform() const;
     const std::string& tag() const;
