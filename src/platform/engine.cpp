@@ -134,11 +134,6 @@ void Engine::RunStep(StepKind kind, const char* what, Call call) {
     }
 }
 
-void Engine::UnregisterAll(const std::vector<Behaviour*>& list) {
-    if (list.empty()) return;
-    for (Behaviour* b : list) Unregister(b);
-}
-
 void Engine::Unregister(Behaviour* b) {
     ForgetStepEntries(b);
     behavioursGone_ = true;

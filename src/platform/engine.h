@@ -245,7 +245,6 @@ private:
     void StopCoroutinesOf(const std::vector<Behaviour*>& owners);
     void Unregister(Behaviour* b);
     void ForgetStepEntries(Behaviour* b);  // it is gone: off every list
-    void UnregisterAll(const std::vector<Behaviour*>& list);
     void QueueStart(Behaviour* b);
     void ForgetQueuedStarts(Behaviour* b);
     void RunFixedStep();
