@@ -174,21 +174,19 @@ void Populate(Engine& engine) {
     engine.Step(1.0f / 72.0f);
 }
 
-// The best of a few runs of `run(n)`, which returns the seconds it measured.
-double Best(int n, const std::function<double(int)>& run) {
-    double best = 1e30;
-    const int repeats = n >= 10000 ? 2 : 5;
-    for (int i = 0; i < repeats; ++i) best = std::min(best, run(n));
-    return best;
-}
-
+// Each size's best of a few runs of `run(n)`, which returns the seconds it
+// measured. The sizes take turns round by round, so a change in the
+// machine's load falls on all of them alike, and each size gets as many runs.
 void ScalingRow(const char* what, const std::vector<int>& sizes, const std::function<double(int)>& run) {
+    constexpr int kRounds = 5;
+    std::vector<double> best(sizes.size(), 1e30);
+    for (int round = 0; round < kRounds; ++round)
+        for (std::size_t i = 0; i < sizes.size(); ++i) best[i] = std::min(best[i], run(sizes[i]));
     std::vector<double> perItem;
     std::printf("scaling: %-42s", what);
-    for (int n : sizes) {
-        const double s = Best(n, run);
-        perItem.push_back(s * 1e9 / n);
-        std::printf(" %7d: %9.1f ns/item", n, perItem.back());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        perItem.push_back(best[i] * 1e9 / sizes[i]);
+        std::printf(" %7d: %9.1f ns/item", sizes[i], perItem.back());
     }
     const double spread = perItem.back() / perItem.front();
     std::printf("  largest/smallest %.2fx %s\n", spread, spread <= 2.0 ? "met" : "missed");
