@@ -255,6 +255,33 @@ TEST_P(Teardown, DestroyingTheTreeFromItsOwnLastStepsRunsEachStepOnce) {
     EXPECT_EQ(engine->runningCoroutines(), 0u);
 }
 
+// A last step of a tree being taken down that destroys at once an object
+// above that tree: the ancestor goes, the tree with it, each step once.
+TEST_P(Teardown, DestroyingAnAncestorFromTheTreesLastStepsRunsEachStepOnce) {
+    engine->BeginScene("S");
+    TdProbe* root = MakeProbe("Root", "root");
+    TdProbe* child = MakeProbe("Child", "child", root->transform());
+    TdProbe* grandchild = MakeProbe("Grandchild", "grandchild", child->transform());
+    TdProbe* sibling = MakeProbe("Sibling", "sibling", root->transform());
+    engine->EndScene();
+    Frame();
+    const Ref<TdProbe> rootRef(root), childRef(child), grandchildRef(grandchild), siblingRef(sibling);
+    GameObject* rootObject = root->gameObject();
+    grandchild->onDisable = [rootObject](TdProbe&) { DestroyImmediate(rootObject); };
+    child->onDestroy = [rootObject](TdProbe&) { DestroyImmediate(rootObject); };
+
+    TakeDown(child->gameObject());
+    Frame();
+    const bool goes = GetParam().objectGoes;
+    EXPECT_FALSE(rootRef);
+    EXPECT_FALSE(siblingRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(grandchildRef);
+    EXPECT_EQ(destroySteps, 4) << (goes ? "" : "switched off, then destroyed from a disable step");
+    EXPECT_EQ(GameObject::Find("Root"), nullptr);
+    EXPECT_EQ(engine->runningCoroutines(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engine, Teardown, ::testing::ValuesIn(kTeardowns), CaseName);
 
 // ---- handles across many objects made and destroyed ----
