@@ -882,7 +882,8 @@ void PrefetchComponents(const GameObject* go) {
 
 // All disable steps first, with the tree intact, then the destroy steps of
 // those that woke. A step may destroy what comes after it, which then reads
-// as gone: the caller's TeardownHold keeps it allocated until the end.
+// as gone: the caller's TeardownHold keeps it allocated until the end. A
+// type without a destroy step of its own is passed over on its flags alone.
 void Engine::RunLastSteps(const std::vector<Behaviour*>& list) {
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -891,7 +892,8 @@ void Engine::RunLastSteps(const std::vector<Behaviour*>& list) {
     }
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) PrefetchBehaviour(list[i + kAhead]);
-        if (Behaviour* b = list[i]; b->IsAlive() && b->awoken_) Guarded("Destroy", b, [b] { b->OnDestroy(); });
+        if (Behaviour* b = list[i]; b->destroyStep_ && b->awoken_ && b->IsAlive())
+            Guarded("Destroy", b, [b] { b->OnDestroy(); });
     }
 }
 

@@ -29,9 +29,10 @@ void Warn(std::string_view component, std::string_view text) {
 }
 
 bool WarnedOnce::First(std::string_view key) {
-    for (const auto& k : keys_)
+    if (!keys_) keys_ = std::make_unique<Keys>();
+    for (const auto& k : *keys_)
         if (k == key) return false;
-    keys_.emplace_back(key);
+    keys_->emplace_back(key);
     return true;
 }
 

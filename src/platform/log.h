@@ -2,6 +2,7 @@
 // The engine log: plain text lines, kept in order. The runner prints them;
 // tests read them back.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,11 +28,23 @@ void Warn(std::string_view component, std::string_view text);
 // remembers what the original said.
 class WarnedOnce {
 public:
+    WarnedOnce() = default;
+    WarnedOnce(const WarnedOnce& o) : keys_(o.keys_ ? std::make_unique<Keys>(*o.keys_) : nullptr) {}
+    WarnedOnce& operator=(const WarnedOnce& o) {
+        if (this != &o) keys_ = o.keys_ ? std::make_unique<Keys>(*o.keys_) : nullptr;
+        return *this;
+    }
+    WarnedOnce(WarnedOnce&&) noexcept = default;
+    WarnedOnce& operator=(WarnedOnce&&) noexcept = default;
+
     // True the first time `key` is asked about.
     bool First(std::string_view key);
 
 private:
-    std::vector<std::string> keys_;
+    // Made at the first warning. Nearly every owner never warns, and every
+    // component carries one of these: it costs the component one word.
+    using Keys = std::vector<std::string>;
+    std::unique_ptr<Keys> keys_;
 };
 
 // Warn(component, text) the first time `memory` meets `key`.

@@ -108,6 +108,9 @@ struct TypeInfo {
     // The physics callbacks it replaces (PhysicsCallbackBits); the physics
     // delivers only those. Unregistered types get every one.
     unsigned physicsCallbacks = kAllPhysicsCallbacks;
+    // Whether it replaces the destroy step; a teardown calls only those that
+    // do. Unregistered types are called.
+    bool replacesDestroy = true;
 
     const TypeInfo* base() const;
     // Own fields first, then the base's; null when unknown.
@@ -402,6 +405,7 @@ public:
                     (KELD_REPLACES(C, OnTriggerExit, Collider*) ? kTriggerExitBit : 0u) |
                     (KELD_REPLACES(C, OnTriggerStay, Collider*) ? kTriggerStayBit : 0u) |
                     (KELD_REPLACES(C, OnCollisionEnter, const Collision&) ? kCollisionEnterBit : 0u);
+            if constexpr (std::is_base_of_v<Behaviour, C>) info_.replacesDestroy = KELD_REPLACES_STEP(C, OnDestroy);
         } else if constexpr (std::is_default_constructible_v<C>) {
             info_.createRecord = [] { return std::static_pointer_cast<void>(std::make_shared<C>()); };
         }

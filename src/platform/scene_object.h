@@ -224,6 +224,10 @@ private:
     bool started_ = false;
     bool live_ = false;  // enable step ran and no disable step since
     bool tearingDown_ = false;  // its last disable and destroy steps are running
+    bool destroyStep_ = true;   // its type replaces OnDestroy (or is not registered)
+    // These and the flags above share the line after the base's with the
+    // component's fields: a teardown's passes read nothing else of most
+    // behaviours but the first line and the list of sequences.
     std::size_t slot_ = 0;
     static constexpr std::uint32_t kNoStepEntry = 0xffffffffu;
     std::uint32_t stepEntry_[3] = {kNoStepEntry, kNoStepEntry, kNoStepEntry};  // its places in the engine's step lists

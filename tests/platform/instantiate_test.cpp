@@ -67,4 +67,31 @@ TEST_F(InstantiateTest, InactiveOriginalGivesInactiveCopyThatWakesWhenShown) {
     copy->SetActive(true);
     EXPECT_TRUE(copied->woken);
 }
+// A copy remembers the warnings its original gave, and from then on each
+// remembers its own: a warning one of them gives later is still given once
+// by the other.
+TEST_F(InstantiateTest, ACopyKnowsTheWarningsGivenBeforeItAndNotThoseAfter) {
+    engine->BeginScene("S");
+    auto* lamp = GameObject::Create("Lamp")->AddComponent<Lamp>();
+    engine->EndScene();
+    auto count = [](const std::string& text) {
+        int n = 0;
+        for (const LogLine& l : LogLines()) n += l.text.find(text) != std::string::npos;
+        return n;
+    };
+    WarnOnce(*lamp, "bulb", "no bulb");
+    auto* copy = Instantiate(lamp->gameObject())->GetComponent<Lamp>();
+    ASSERT_NE(copy, nullptr);
+    WarnOnce(*copy, "bulb", "no bulb");
+    EXPECT_EQ(count("no bulb"), 1);
+    WarnOnce(*copy, "shade", "no shade");
+    WarnOnce(*lamp, "shade", "no shade");
+    WarnOnce(*copy, "shade", "no shade");
+    EXPECT_EQ(count("no shade"), 2);
+    auto* fresh = Instantiate(copy->gameObject())->GetComponent<Lamp>();
+    WarnOnce(*fresh, "bulb", "no bulb");
+    WarnOnce(*fresh, "shade", "no shade");
+    EXPECT_EQ(count("no bulb") + count("no shade"), 3);
+}
+
 }  // namespace keld

@@ -282,6 +282,44 @@ TEST_P(Teardown, DestroyingAnAncestorFromTheTreesLastStepsRunsEachStepOnce) {
     EXPECT_EQ(engine->runningCoroutines(), 0u);
 }
 
+// The engine calls a destroy step only where the type has one; wherever
+// the type got it from, and a type the registry does not know always gets it.
+struct TdNoted : Behaviour {
+    std::string label;
+    void OnDisable() override { Note(label + ".disable"); }
+    void OnDestroy() override { Note(label + ".destroy"); }
+};
+KELD_REGISTER(TdNoted, Behaviour);
+struct TdInheritsNoted : TdNoted {};
+KELD_REGISTER(TdInheritsNoted, TdNoted);
+struct TdUnlisted : TdNoted {};  // not registered
+struct TdDisableOnly : Behaviour {
+    std::string label;
+    void OnDisable() override { Note(label + ".disable"); }
+};
+KELD_REGISTER(TdDisableOnly, Behaviour);
+
+TEST_P(Teardown, EveryTypeWithADestroyStepHasItWhereverItComesFrom) {
+    engine->BeginScene("S");
+    GameObject* root = GameObject::Create("Root");
+    root->AddComponent<TdNoted>()->label = "own";
+    root->AddComponent<TdDisableOnly>()->label = "quiet";
+    GameObject* child = GameObject::Create("Child", root->transform());
+    child->AddComponent<TdInheritsNoted>()->label = "inherited";
+    child->AddComponent<TdUnlisted>()->label = "unlisted";
+    GameObject::Create("Grandchild", child->transform())->AddComponent<TdDisableOnly>()->label = "quiet2";
+    engine->EndScene();
+    Frame();
+    const Ref<Behaviour> kept(child->GetComponent<TdUnlisted>());
+
+    TakeDown(root);
+    std::vector<std::string> expected{"own.disable", "quiet.disable", "inherited.disable", "unlisted.disable", "quiet2.disable"};
+    if (GetParam().objectGoes)
+        for (const char* s : {"own.destroy", "inherited.destroy", "unlisted.destroy"}) expected.push_back(s);
+    EXPECT_EQ(trace, expected);
+    EXPECT_EQ(static_cast<bool>(kept), !GetParam().objectGoes);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engine, Teardown, ::testing::ValuesIn(kTeardowns), CaseName);
 
 // ---- handles across many objects made and destroyed ----
