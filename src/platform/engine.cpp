@@ -21,6 +21,20 @@ constexpr int kMaxChainedLoads = 8;
 // the memory of the one this many places ahead while the current one is done.
 constexpr std::size_t kAhead = 8;
 
+// Sequences' states come and go by the thousand: they and their shared
+// counts take memory from the reused slabs, each on lines of its own.
+template <class T>
+struct SlabAllocator {
+    using value_type = T;
+    SlabAllocator() = default;
+    template <class U>
+    SlabAllocator(const SlabAllocator<U>&) {}  // NOLINT: rebinding
+    T* allocate(std::size_t n) { return static_cast<T*>(TakeObjectMemory(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { GiveObjectMemory(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const SlabAllocator<U>&) const { return true; }
+};
+
 template <class F>
 void Guarded(const char* step, Component* c, F&& f) {
     try {
@@ -441,13 +455,14 @@ Coroutine Engine::StartCoroutine(Behaviour* owner, Routine r) {
         LogError("Coroutine couldn't be started because the object '" + owner->gameObject()->name + "' is inactive");
         return {};
     }
-    auto c = std::make_shared<CoroutineState>();
+    auto c = std::allocate_shared<CoroutineState>(SlabAllocator<CoroutineState>());
     c->handle = r.release();
     if (!c->handle) return {};
     c->owner = owner;
     c->order = ++coroutinesStarted_;
+    c->listEntry = static_cast<std::uint32_t>(coroutines_.size());
     coroutines_.push_back(c);
-    owner->sequences_.push_back(c);
+    owner->sequences_.Add(c);
     Resume(c);
     return Coroutine(c);
 }
@@ -534,7 +549,7 @@ void Engine::ArmWait(const std::shared_ptr<CoroutineState>& c) {
             if (!w.operation || w.operation->isDone()) w.kind = WaitKind::NextFrame;
             break;
     }
-    File({c, ++c->armed, c->resumeAt});
+    File({c, ++c->armed, c->resumeAt, c->order});
 }
 
 void Engine::File(Waiting w) {
@@ -571,22 +586,28 @@ void Engine::File(Waiting w) {
 }
 
 void Engine::Finish(const std::shared_ptr<CoroutineState>& c) {
-    if (c->done) return;
-    c->done = true;
-    if (c->handle) {
-        c->handle.destroy();
-        c->handle = {};
+    // `c` may be one of the list entries emptied here: what follows reads
+    // the sequence through `self`, which the entries taken out keep alive.
+    CoroutineState* self = c.get();
+    if (self->done) return;
+    self->done = true;
+    if (self->handle) {
+        self->handle.destroy();
+        self->handle = {};
     }
-    if (Behaviour* o = c->owner.get(); o && ++o->sequencesEnded_ * 2 >= o->sequences_.size()) {
-        std::erase_if(o->sequences_, [](const auto& s) { return s->done; });
-        o->sequencesEnded_ = 0;
+    // It leaves its owner's list and the engine's at once (its entries are
+    // emptied; the lists drop emptied entries in batches).
+    std::shared_ptr<CoroutineState> held[2];
+    if (Behaviour* o = self->owner.get()) held[0] = o->sequences_.Take(self);
+    if (self->listEntry < coroutines_.size() && coroutines_[self->listEntry].get() == self) {
+        held[1] = std::move(coroutines_[self->listEntry]);
+        ++coroutinesEnded_;
+        needsCompact_ = true;
     }
-    ++coroutinesEnded_;
-    needsCompact_ = true;
-    auto waiters = std::move(c->waiters);
+    auto waiters = std::move(self->waiters);
     for (auto& weak : waiters)
         if (auto w = weak.lock())
-            if (!w->done && !w->running && w->wait.kind == WaitKind::Sequence && w->wait.other == c) {
+            if (!w->done && !w->running && w->wait.kind == WaitKind::Sequence && w->wait.other.get() == self) {
                 w->wait.other.reset();
                 Resume(w);
             }
@@ -608,25 +629,60 @@ void Engine::TakeDue(std::vector<Waiting>& timers, double now, std::vector<Waiti
     }
 }
 
+namespace {
+// What a pass over waiting sequences reads of each: its first lines, then
+// the first lines of its frame (read through the first).
+void PrefetchSequence(const CoroutineState* c) {
+    __builtin_prefetch(c);
+    __builtin_prefetch(reinterpret_cast<const char*>(c) + 64);
+}
+void PrefetchFrame(const CoroutineState* c) {
+    if (void* frame = c->handle.address()) {
+        __builtin_prefetch(frame);
+        __builtin_prefetch(static_cast<const char*>(frame) + 64);
+    }
+}
+}  // namespace
+
 // Resumes the candidates for which `due` holds, in the order they started,
 // as if every waiting sequence were asked in turn: a sequence resumed earlier
 // in the pass sees none of the later ones run yet. Those not due wait on.
+// One pass looks into the sequences; those left waiting gather at the front
+// of the list and are filed again after it.
 template <class Due>
 void Engine::ResumeDue(std::vector<Waiting> candidates, Due due) {
-    std::erase_if(candidates, [](const Waiting& w) { return w.stale(); });
-    std::sort(candidates.begin(), candidates.end(),
-              [](const Waiting& a, const Waiting& b) { return a.c->order < b.c->order; });
-    for (const Waiting& w : candidates) {
+    const auto earlier = [](const Waiting& a, const Waiting& b) { return a.order < b.order; };
+    if (!std::is_sorted(candidates.begin(), candidates.end(), earlier))
+        std::sort(candidates.begin(), candidates.end(), earlier);
+    std::size_t kept = 0;
+    for (std::size_t i = 0, n = candidates.size(); i < n; ++i) {
+        if (i + kAhead < n) PrefetchSequence(candidates[i + kAhead].c.get());
+        if (i + kAhead / 2 < n) PrefetchFrame(candidates[i + kAhead / 2].c.get());
+        Waiting& w = candidates[i];
         CoroutineState* c = w.c.get();
-        if (w.stale() || c->running) continue;
-        if (!MayRun(*c)) {  // before its condition is asked: that may read the owner
-            Finish(w.c);
+        if (w.stale()) {
+            w.c.reset();
             continue;
         }
-        if (due(*c)) Resume(w.c);
+        if (!c->running) {
+            // Done with here (resumed, it is filed anew or ends): let go of
+            // it while its lines are at hand.
+            if (!MayRun(*c)) {  // before its condition is asked: that may read the owner
+                Finish(w.c);
+                w.c.reset();
+                continue;
+            }
+            if (due(*c)) {
+                Resume(w.c);
+                w.c.reset();
+                continue;
+            }
+        }
+        if (kept != i) candidates[kept] = std::move(w);
+        ++kept;
     }
-    for (Waiting& w : candidates)
-        if (!w.stale()) File(std::move(w));
+    for (std::size_t i = 0; i < kept; ++i)
+        if (!candidates[i].stale()) File(std::move(candidates[i]));
     candidates.clear();
     if (candidates.capacity() > spare_.capacity()) spare_ = std::move(candidates);
 }
@@ -649,11 +705,12 @@ void Engine::StopCoroutinesOf(const std::vector<Behaviour*>& owners) {
 // All of them are marked before any ends: ending one resumes its waiters,
 // and a waiter among the stopped ones must end too, not run.
 void Engine::MarkStopping(Behaviour* owner, Sequences& stopping) {
-    for (const auto& c : owner->sequences_)
+    owner->sequences_.ForEach([&stopping](const std::shared_ptr<CoroutineState>& c) {
         if (!c->done) {
             c->stopRequested = true;
             stopping.push_back(c);
         }
+    });
 }
 
 // They end in the order they started.
@@ -955,8 +1012,8 @@ void Engine::UnloadScene(Scene& s) {
     }
     objects.clear();
     s.loaded_ = false;
-    for (const auto& c : coroutines_)
-        if (!c->done && !c->owner) Finish(c);
+    for (std::size_t i = 0; i < coroutines_.size(); ++i)
+        if (const auto& c = coroutines_[i]; c && !c->done && !c->owner) Finish(c);
     for (auto& d : delayed_)
         if (!d.owner) d.cancelled = true;
     needsCompact_ = true;
@@ -1032,7 +1089,10 @@ void Engine::WakeLoadWaiters(AsyncOperation& op) {
     waiters.swap(op.waiters_);
     for (const AsyncOperation::Waiter& x : waiters)
         if (auto c = x.sequence.lock(); c && !c->done && c->armed == x.armed)
-            nextFrame_.push_back({std::move(c), x.armed, 0.0});
+            {
+            const std::uint64_t order = c->order;
+            nextFrame_.push_back({std::move(c), x.armed, 0.0, order});
+        }
 }
 
 bool Engine::DoLoad(const std::string& name) {
@@ -1148,10 +1208,18 @@ void Engine::Compact() {
     }
     if (!needsCompact_) return;
     needsCompact_ = false;
-    // The ended sequences go once they are half the list: a frame in which one
-    // ends costs nothing for the many still waiting.
+    // The emptied entries of ended sequences go once they are half the list:
+    // a frame in which one ends costs nothing for the many still waiting, and
+    // those left learn their new places.
     if (coroutinesEnded_ * 2 >= coroutines_.size()) {
-        std::erase_if(coroutines_, [](const auto& c) { return c->done; });
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < coroutines_.size(); ++r) {
+            if (!coroutines_[r]) continue;
+            coroutines_[r]->listEntry = static_cast<std::uint32_t>(w);
+            if (w != r) coroutines_[w] = std::move(coroutines_[r]);
+            ++w;
+        }
+        coroutines_.resize(w);
         coroutinesEnded_ = 0;
         for (auto* list : {&nextFrame_, &endOfFrame_, &fixedStep_, &polled_, &gameTimers_, &realTimers_})
             std::erase_if(*list, [](const Waiting& w) { return w.stale(); });

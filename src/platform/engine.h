@@ -224,10 +224,13 @@ private:
     std::vector<Behaviour*> activating_;
     std::vector<Ref<Transform>> activatingChildren_;
     // A sequence filed under the wait it was at when filed.
+    // It carries the sequence's start order, so that sorting those due reads
+    // only the queue.
     struct Waiting {
         std::shared_ptr<CoroutineState> c;
         std::uint64_t armed = 0;
         double at = 0.0;  // for the timers: when it is due
+        std::uint64_t order = 0;
         bool stale() const { return c->done || c->armed != armed; }
     };
     // Orders the timer heaps: the earliest due on top.
@@ -300,7 +303,7 @@ private:
     StepList stepLists_[kStepKinds];
     bool behavioursGone_ = false;
     std::vector<Behaviour*> pendingStarts_;
-    std::vector<std::shared_ptr<CoroutineState>> coroutines_;  // start order; ended ones until compacted
+    std::vector<std::shared_ptr<CoroutineState>> coroutines_;  // start order; an ended one's entry is emptied until compacted
     std::size_t coroutinesEnded_ = 0;  // of those in coroutines_
     std::uint64_t coroutinesStarted_ = 0;
     // The waiting sequences by what they wait for. A frame looks only at those

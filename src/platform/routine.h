@@ -110,6 +110,9 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+        // Frames come and go by the thousand: their memory is reused from slabs.
+        static void* operator new(std::size_t size) { return TakeObjectMemory(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { GiveObjectMemory(p, size); }
 
         std::suspend_always yield_value(Wait w) {
             wait = std::move(w);
@@ -162,20 +165,23 @@ private:
     Handle h_;
 };
 
-// What the engine keeps of one running sequence.
+// What the engine keeps of one running sequence. What a pass over the
+// waiting sequences reads comes first, together with the shared count.
 struct CoroutineState {
     Routine::Handle handle;
     Ref<Behaviour> owner;
-    Wait wait;
-    double resumeAt = 0.0;
-    std::uint64_t waitFrame = 0;
-    std::uint64_t waitFixed = 0;
-    std::uint64_t order = 0;  // when it started: sequences due together resume in this order
     std::uint64_t armed = 0;  // counts its waits: a queue entry of an earlier wait is stale
+    std::uint64_t waitFrame = 0;
+    std::uint32_t listEntry = 0;   // its place in the engine's list of sequences
+    std::uint32_t ownerEntry = 0;  // and in its owner's
     bool running = false;
     bool done = false;
     bool stopRequested = false;
     std::vector<std::weak_ptr<CoroutineState>> waiters;
+    Wait wait;
+    double resumeAt = 0.0;
+    std::uint64_t waitFixed = 0;
+    std::uint64_t order = 0;  // when it started: sequences due together resume in this order
 
     CoroutineState() = default;
     CoroutineState(const CoroutineState&) = delete;
@@ -183,6 +189,74 @@ struct CoroutineState {
     ~CoroutineState() {
         if (handle) handle.destroy();
     }
+};
+
+// One owner's sequences in start order. An ending sequence empties its entry,
+// found by the place it keeps (`ownerEntry`): emptied entries at either end
+// of the list go without looking into any sequence (those at the front when
+// the list would grow), and those in between once they are half the rest,
+// when the ones left learn their new places. Ending all of an owner's sequences, in any order, costs each a few
+// entries' reads and writes.
+class SequenceList {
+public:
+    void Add(std::shared_ptr<CoroutineState> c) {
+        if (front_ > 0 && entries_.size() == entries_.capacity()) {
+            // Room from the emptied front before the list grows.
+            entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(front_));
+            base_ += static_cast<std::uint32_t>(front_);
+            front_ = 0;
+        }
+        c->ownerEntry = base_ + static_cast<std::uint32_t>(entries_.size());
+        entries_.push_back(std::move(c));
+    }
+    // Takes `c`'s entry out; empty when `c` is not in the list.
+    std::shared_ptr<CoroutineState> Take(const CoroutineState* c) {
+        const std::size_t i = c->ownerEntry - base_;  // places count on, wrapping round
+        if (i >= entries_.size() || i < front_ || entries_[i].get() != c) return {};
+        std::shared_ptr<CoroutineState> taken = std::move(entries_[i]);
+        ++emptied_;
+        Tidy();
+        return taken;
+    }
+    // Calls `f` with each sequence in the list, in start order. `f` must not
+    // end any of them.
+    template <class F> void ForEach(F&& f) const {
+        for (std::size_t i = front_; i < entries_.size(); ++i)
+            if (entries_[i]) f(entries_[i]);
+    }
+    std::size_t size() const { return entries_.size() - front_ - emptied_; }
+
+private:
+    void Tidy() {
+        while (entries_.size() > front_ && !entries_.back()) {
+            entries_.pop_back();
+            --emptied_;
+        }
+        while (front_ < entries_.size() && !entries_[front_]) {
+            ++front_;
+            --emptied_;
+        }
+        if (front_ == entries_.size()) {
+            base_ += static_cast<std::uint32_t>(entries_.size());
+            entries_.clear();
+            front_ = 0;
+        } else if (emptied_ * 2 >= entries_.size() - front_) {
+            std::size_t w = 0;
+            for (std::size_t r = front_; r < entries_.size(); ++r) {
+                if (!entries_[r]) continue;
+                entries_[r]->ownerEntry = base_ + static_cast<std::uint32_t>(w);
+                entries_[w++] = std::move(entries_[r]);
+            }
+            entries_.resize(w);
+            front_ = 0;
+            emptied_ = 0;
+        }
+    }
+
+    std::vector<std::shared_ptr<CoroutineState>> entries_;
+    std::size_t front_ = 0;      // the entries before it are empty
+    std::size_t emptied_ = 0;    // emptied entries from `front_` on
+    std::uint32_t base_ = 0;     // the place of the first entry
 };
 
 inline bool Coroutine::IsRunning() const { return state_ && !state_->done; }

@@ -235,9 +235,7 @@ private:
     // the last of them (enabled again before starting, it is queued again).
     std::uint32_t startsQueued_ = 0;
     std::uint32_t lastStartEntry_ = 0;
-    // Its sequences in start order; ended ones stay until they are half the list.
-    std::vector<std::shared_ptr<CoroutineState>> sequences_;
-    std::size_t sequencesEnded_ = 0;
+    SequenceList sequences_;  // its sequences in start order
     std::vector<std::uint32_t> delayedCalls_;  // its places in the engine's delayed calls
 };
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -529,6 +530,60 @@ TEST_F(Sequence, FaultsAreLoggedAndEndOnlyThatSequence) {
     Frame();
     EXPECT_FALSE(mine.IsRunning()) << "destroying the owner ends its sequences";
     EXPECT_EQ(engine->runningCoroutines(), 0u);
+}
+
+// An owner's list of sequences, against a plain list of the same ones: taken
+// out in order, in reverse, from the middle outwards and at random, with
+// more added between, the rest stay in start order, a sequence no longer in
+// the list (or never in it) is not found, and each is found by its place
+// however often the list has been tidied.
+TEST(SequenceList, KeepsTheRestInStartOrderWhateverOrderTheyEndIn) {
+    std::vector<std::shared_ptr<CoroutineState>> made;
+    std::vector<CoroutineState*> model;
+    SequenceList list;
+    auto add = [&] {
+        made.push_back(std::make_shared<CoroutineState>());
+        list.Add(made.back());
+        model.push_back(made.back().get());
+    };
+    auto take = [&](std::size_t at) {
+        CoroutineState* c = model[at];
+        ASSERT_EQ(list.Take(c).get(), c);
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        ASSERT_EQ(list.Take(c), nullptr);
+    };
+    auto expectSame = [&](const char* when) {
+        std::vector<CoroutineState*> seen;
+        list.ForEach([&](const std::shared_ptr<CoroutineState>& c) { seen.push_back(c.get()); });
+        ASSERT_EQ(seen, model) << when;
+        ASSERT_EQ(list.size(), model.size()) << when;
+    };
+    std::mt19937 random(7);
+    const auto stranger = std::make_shared<CoroutineState>();
+    for (int round = 0; round < 40; ++round) {
+        const std::size_t n = 1 + random() % 200;
+        for (std::size_t i = 0; i < n; ++i) add();
+        expectSame("added");
+        // Each round leaves a few behind for the next.
+        while (model.size() > 3) {
+            std::size_t at = 0;
+            switch (round % 4) {
+                case 0: at = 0; break;
+                case 1: at = model.size() - 1; break;
+                case 2: at = model.size() / 2; break;
+                default: at = random() % model.size(); break;
+            }
+            take(at);
+            if (random() % 5 == 0) add();
+            if (random() % 7 == 0) expectSame("taking");
+            EXPECT_EQ(list.Take(stranger.get()), nullptr);
+        }
+        expectSame("round");
+    }
+    while (!model.empty()) take(random() % model.size());
+    expectSame("emptied");
+    add();
+    expectSame("added after emptying");
 }
 
 }  // namespace
