@@ -417,6 +417,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c, const TypeI
     ++structureVersion_;
     if (auto* b = ComponentAs<Behaviour>(raw)) {
         b->physicsCallbacks_ = static_cast<unsigned char>(type ? type->physicsCallbacks : kAllPhysicsCallbacks);
+        b->destroyStep_ = !type || type->replacesDestroy;
         Engine& e = Engine::Current();
         e.Register(b, type);
         e.OnComponentAdded(b);
