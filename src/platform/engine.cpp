@@ -149,6 +149,7 @@ void Engine::RunStep(StepKind kind, const char* what, Call call) {
 }
 
 void Engine::Unregister(Behaviour* b) {
+    CancelCallsOf(b);
     ForgetStepEntries(b);
     behavioursGone_ = true;
     ForgetQueuedStarts(b);
@@ -280,10 +281,20 @@ void Engine::OnBehaviourEnabled(Behaviour* b) {
 }
 void Engine::OnBehaviourDisabled(Behaviour* b) { DeactivateBehaviour(b); }
 
+namespace {
+// What a start reads of a behaviour: its first three lines (its type's
+// table, its life-cycle flags, its places in the step lists and the queue).
+void PrefetchStarting(const Behaviour* b) {
+    if (!b) return;
+    for (int line = 0; line < 3; ++line) __builtin_prefetch(reinterpret_cast<const char*>(b) + 64 * line);
+}
+}  // namespace
+
 void Engine::RunPendingStarts() {
     // By index, in place: starts that enable more behaviours append to the
     // list, and a behaviour destroyed by an earlier start reads null here.
     for (std::size_t i = 0; i < pendingStarts_.size(); ++i) {
+        if (i + kAhead < pendingStarts_.size()) PrefetchStarting(pendingStarts_[i + kAhead]);
         Behaviour* b = pendingStarts_[i];
         if (!b) continue;
         // Entries are reached in order, so one still to come is the last.
@@ -727,35 +738,41 @@ std::size_t Engine::runningCoroutines() const { return coroutines_.size() - coro
 // ---------------------------------------------------------------- delayed calls
 
 void Engine::Invoke(Behaviour* owner, std::string_view method, float delay, float period, bool repeating) {
-    if (!owner) return;
-    DelayedCall d;
+    // Only a behaviour in the engine gets calls (one gone would never get
+    // them): it is there until its calls are cancelled as it leaves.
+    if (!owner || owner->slot_ >= behaviours_.size() || behaviours_[owner->slot_] != owner) return;
+    CallPlaces& places = owner->delayedCalls_;
+    if (places.tidyUp != callTidyUps_) {
+        // Given before the calls moved, and not given again: none is its own.
+        places.clear();
+        places.tidyUp = callTidyUps_;
+    }
+    places.push_back(static_cast<std::uint32_t>(delayed_.size()));
+    DelayedCall& d = delayed_.emplace_back();
     d.owner = owner;
     d.method = std::string(method);
     d.at = time_ + std::max(0.0f, delay);
     d.period = period;
     d.repeating = repeating;
     d.setFrame = (phase_ == FramePhase::Idle || phase_ < FramePhase::DelayedCalls) ? frame_ : frame_ + 1;
-    std::erase_if(owner->delayedCalls_, [this, owner](std::uint32_t at) { return !CallOf(owner, at); });
-    owner->delayedCalls_.push_back(static_cast<std::uint32_t>(delayed_.size()));
-    delayed_.push_back(std::move(d));
 }
 
 // An owner's calls are found by the places it keeps, not by a walk over
-// everyone's. A place may be out of date (see Compact): then it is not one
-// of the owner's calls and is passed over.
+// everyone's. Places given before the calls last moved lead to none of its
+// own (see Compact), and every place is checked against its owner.
 Engine::DelayedCall* Engine::CallOf(const Behaviour* owner, std::uint32_t at) {
-    return at < delayed_.size() && delayed_[at].owner.get() == owner ? &delayed_[at] : nullptr;
+    return at < delayed_.size() && delayed_[at].owner == owner ? &delayed_[at] : nullptr;
 }
 
 void Engine::CancelInvoke(Behaviour* owner, std::string_view method) {
-    if (!owner) return;
+    if (!owner || owner->delayedCalls_.tidyUp != callTidyUps_) return;
     for (std::uint32_t at : owner->delayedCalls_)
         if (DelayedCall* d = CallOf(owner, at); d && (method.empty() || d->method == method)) d->cancelled = true;
     needsCompact_ = true;
 }
 
 bool Engine::IsInvoking(const Behaviour* owner, std::string_view method) const {
-    if (!owner) return false;
+    if (!owner || owner->delayedCalls_.tidyUp != callTidyUps_) return false;
     for (std::uint32_t at : owner->delayedCalls_)
         if (const DelayedCall* d = const_cast<Engine*>(this)->CallOf(owner, at);
             d && !d->cancelled && (method.empty() || d->method == method))
@@ -763,18 +780,26 @@ bool Engine::IsInvoking(const Behaviour* owner, std::string_view method) const {
     return false;
 }
 
+void Engine::CancelCallsOf(Behaviour* b) {
+    CallPlaces& places = b->delayedCalls_;
+    if (places.tidyUp == callTidyUps_)
+        for (std::uint32_t at : places)
+            if (DelayedCall* d = CallOf(b, at)) {
+                d->cancelled = true;
+                needsCompact_ = true;
+            }
+    places.clear();
+}
+
 void Engine::RunDelayedCalls() {
     const std::size_t n = delayed_.size();
     for (std::size_t i = 0; i < n; ++i) {
         DelayedCall& d = delayed_[i];
         if (d.cancelled) continue;
-        if (!d.owner) {
-            d.cancelled = true;
-            needsCompact_ = true;
-            continue;
-        }
         if (frame_ < d.setFrame || time_ + kTimeEpsilon < d.at) continue;
-        Ref<Behaviour> owner = d.owner;
+        // The call may add calls (moving the list) or destroy the owner
+        // (cancelling its calls).
+        Behaviour* owner = d.owner;
         std::string method = d.method;
         if (d.repeating) {
             d.at = d.period > 0.0f ? d.at + d.period : time_;
@@ -784,7 +809,7 @@ void Engine::RunDelayedCalls() {
             d.cancelled = true;
             needsCompact_ = true;
         }
-        if (!TypeRegistry::Call(owner.get(), method)) {
+        if (!TypeRegistry::Call(owner, method)) {
             // Unknown methods are logged by the call; don't keep repeating them.
             delayed_[i].cancelled = true;
         }
@@ -1012,10 +1037,13 @@ void Engine::UnloadScene(Scene& s) {
     }
     objects.clear();
     s.loaded_ = false;
+    // Left: those whose owner went while they ran (a load at once from a
+    // sequence). One still running ends at its next wait, not under itself.
     for (std::size_t i = 0; i < coroutines_.size(); ++i)
-        if (const auto& c = coroutines_[i]; c && !c->done && !c->owner) Finish(c);
-    for (auto& d : delayed_)
-        if (!d.owner) d.cancelled = true;
+        if (const auto& c = coroutines_[i]; c && !c->done && !c->owner) {
+            if (c->running) c->stopRequested = true;
+            else Finish(c);
+        }
     needsCompact_ = true;
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloaded(s);
 }
@@ -1227,12 +1255,18 @@ void Engine::Compact() {
     }
     if (std::erase_if(delayed_, [](const auto& d) { return d.cancelled; }) > 0) {
         // The owners of the calls that are left learn their new places. An
-        // owner with none left is not visited: its old places no longer lead
-        // to calls of its own, and its next Invoke drops them.
-        for (const DelayedCall& d : delayed_)
-            if (Behaviour* o = d.owner.get()) o->delayedCalls_.clear();
-        for (std::size_t i = 0; i < delayed_.size(); ++i)
-            if (Behaviour* o = delayed_[i].owner.get()) o->delayedCalls_.push_back(static_cast<std::uint32_t>(i));
+        // owner with none left is not visited: its places date from an
+        // earlier tidy-up, so they are passed over, and dropped at its next
+        // Invoke.
+        ++callTidyUps_;
+        for (std::size_t i = 0; i < delayed_.size(); ++i) {
+            CallPlaces& places = delayed_[i].owner->delayedCalls_;
+            if (places.tidyUp != callTidyUps_) {
+                places.clear();
+                places.tidyUp = callTidyUps_;
+            }
+            places.push_back(static_cast<std::uint32_t>(i));
+        }
     }
     pendingStarts_.erase(std::remove(pendingStarts_.begin(), pendingStarts_.end(), nullptr), pendingStarts_.end());
     for (std::size_t i = 0; i < pendingStarts_.size(); ++i)

@@ -195,16 +195,20 @@ private:
         std::vector<Behaviour*> owners;
     };
     enum StepKind : std::size_t { kFixedStep, kFrameStep, kAfterFrameStep, kStepKinds };
-    struct DelayedCall {
-        Ref<Behaviour> owner;
-        std::string method;
+    // A behaviour's calls are cancelled as it leaves the engine, so a call
+    // not cancelled has a live owner. Passes over the list read only these
+    // entries.
+    struct alignas(64) DelayedCall {  // one a line
+        Behaviour* owner = nullptr;
         double at = 0.0;
+        std::uint64_t setFrame = 0;
         float period = 0.0f;
         bool repeating = false;
         bool cancelled = false;
-        std::uint64_t setFrame = 0;
+        std::string method;
     };
     DelayedCall* CallOf(const Behaviour* owner, std::uint32_t at);
+    void CancelCallsOf(Behaviour* b);  // it leaves the engine
     struct PendingDestroy {
         Ref<Object> target;
         double at = 0.0;
@@ -316,6 +320,7 @@ private:
     // its place, so a frame's queues allocate nothing once they have grown.
     std::vector<Waiting> spare_;
     std::vector<DelayedCall> delayed_;
+    std::uint32_t callTidyUps_ = 1;  // tidy-ups of `delayed_` that moved calls (owners' places date from one)
     std::vector<PendingDestroy> destroys_;
     bool needsCompact_ = false;
 

@@ -203,7 +203,7 @@ public:
         if (front_ > 0 && entries_.size() == entries_.capacity()) {
             // Room from the emptied front before the list grows.
             entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(front_));
-            base_ += static_cast<std::uint32_t>(front_);
+            base_ += front_;
             front_ = 0;
         }
         c->ownerEntry = base_ + static_cast<std::uint32_t>(entries_.size());
@@ -254,8 +254,8 @@ private:
     }
 
     std::vector<std::shared_ptr<CoroutineState>> entries_;
-    std::size_t front_ = 0;      // the entries before it are empty
-    std::size_t emptied_ = 0;    // emptied entries from `front_` on
+    std::uint32_t front_ = 0;    // the entries before it are empty
+    std::uint32_t emptied_ = 0;  // emptied entries from `front_` on
     std::uint32_t base_ = 0;     // the place of the first entry
 };
 

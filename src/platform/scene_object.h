@@ -176,6 +176,45 @@ private:
     static inline std::uint64_t lastStamp_ = 0;
 };
 
+// A behaviour's places in the engine's delayed calls, and the tidy-up of
+// the calls they were given at. Two are kept inline (most behaviours have
+// one call or none waiting), more on the heap.
+class CallPlaces {
+public:
+    CallPlaces() = default;
+    CallPlaces(const CallPlaces&) = delete;
+    CallPlaces& operator=(const CallPlaces&) = delete;
+    ~CallPlaces() {
+        if (capacity_ > kInline) delete[] heap_;
+    }
+    const std::uint32_t* begin() const { return capacity_ > kInline ? heap_ : inline_; }
+    const std::uint32_t* end() const { return begin() + size_; }
+    std::size_t size() const { return size_; }
+    void clear() { size_ = 0; }
+    void push_back(std::uint32_t place) {
+        if (size_ == capacity_) Grow();
+        (capacity_ > kInline ? heap_ : inline_)[size_++] = place;
+    }
+private:
+    static constexpr std::uint32_t kInline = 2;
+    void Grow() {
+        auto* more = new std::uint32_t[std::size_t{capacity_} * 2];
+        std::copy(begin(), end(), more);
+        if (capacity_ > kInline) delete[] heap_;
+        heap_ = more;
+        capacity_ *= 2;
+    }
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = kInline;
+    union {
+        std::uint32_t inline_[kInline];
+        std::uint32_t* heap_;
+    };
+
+public:
+    std::uint32_t tidyUp = 0;  // the engine's count of tidy-ups when these were given
+};
+
 // A component with life-cycle steps, an enabled flag, timed sequences and
 // delayed calls. Override only the steps you need.
 class Behaviour : public Component {
@@ -235,8 +274,9 @@ private:
     // the last of them (enabled again before starting, it is queued again).
     std::uint32_t startsQueued_ = 0;
     std::uint32_t lastStartEntry_ = 0;
-    SequenceList sequences_;  // its sequences in start order
-    std::vector<std::uint32_t> delayedCalls_;  // its places in the engine's delayed calls
+    // On the line after: what a teardown reads of each behaviour besides.
+    SequenceList sequences_;   // its sequences in start order
+    CallPlaces delayedCalls_;  // its places in the engine's delayed calls
 };
 
 class GameObject final : public Object {

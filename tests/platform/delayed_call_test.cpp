@@ -155,6 +155,38 @@ TEST_F(EngineDelayedCall, EachOwnerReachesOnlyItsOwnCallsAsTheListIsTidied) {
     EXPECT_FALSE(b->IsInvoking("Pong"));
 }
 
+// A behaviour made after another was destroyed (in its memory, as a rule)
+// gets none of that one's calls, and one with many calls reaches each of
+// its own as they fire, are cancelled and are tidied away.
+TEST_F(EngineDelayedCall, ANewOwnerGetsNoneOfAGoneOnesCallsAndReachesManyOfItsOwn) {
+    const int pongsBefore = DcTarget::allPongs;
+    GameObject* gone = GameObject::Create("Gone");
+    auto* old = gone->AddComponent<DcTarget>();
+    old->InvokeRepeating("Pong", 0.1f, 0.1f);
+    old->Invoke("Ping", 0.3f);
+    DestroyImmediate(gone);
+    engine->activeScene().GetRootGameObjects();  // the destroyed object is freed
+    auto* fresh = GameObject::Create("Fresh")->AddComponent<DcTarget>();
+    EXPECT_FALSE(fresh->IsInvoking("Pong"));
+    EXPECT_FALSE(fresh->IsInvoking("Ping"));
+    for (int i = 1; i <= 5; ++i) fresh->Invoke("Ping", 0.1f * static_cast<float>(i));
+    for (int i = 0; i < 3; ++i) fresh->Invoke("Pong", 0.25f);
+    EXPECT_TRUE(fresh->IsInvoking("Pong"));
+    Frame(0.1f);
+    Frame(0.1f);  // two pings have fired and gone
+    fresh->CancelInvoke("Pong");
+    EXPECT_FALSE(fresh->IsInvoking("Pong"));
+    EXPECT_TRUE(fresh->IsInvoking("Ping"));
+    for (int i = 0; i < 10; ++i) Frame(0.1f);
+    EXPECT_EQ(fresh->pings, (std::vector<long>{1, 2, 3, 4, 5}));
+    EXPECT_FALSE(fresh->IsInvoking(""));
+    EXPECT_EQ(fresh->pongs, 0);
+    EXPECT_EQ(DcTarget::allPongs, pongsBefore) << "the destroyed owner's calls never came";
+    fresh->Invoke("Pong", 0.0f);
+    Frame(0.1f);
+    EXPECT_EQ(fresh->pongs, 1);
+}
+
 TEST_F(EngineDelayedCall, UnknownMethodIsLoggedOnceAndDropped) {
     target->InvokeRepeating("Nope", 0.0f, 0.1f);
     Frame(0.1f);

@@ -270,6 +270,27 @@ TEST_F(Sequence, ManySequencesOfOneBehaviourEndingInAnyOrderLeaveTheRest) {
 // Sequences due in the same pass resume in the order they started, whatever
 // each waits for and however early its wait fell due; each sees what those
 // before it did in that pass, and one stopped by an earlier one does not run.
+// Between frames a load happens at once, so a sequence that loads a scene
+// unloads its own owner while it runs: it runs on to its next wait and ends
+// there, and the new scene is in place.
+TEST_F(Sequence, OneThatUnloadsItsOwnOwnerEndsAtItsNextWait) {
+    auto* doomed = GameObject::Create("Doomed")->AddComponent<SqWaiter>();
+    Coroutine h = doomed->StartCoroutine([]() -> Routine {
+        Note("loading");
+        SceneManager::LoadScene("Other");
+        Note("loaded");
+        co_yield nullptr;
+        Note("never");
+    }());
+    EXPECT_EQ(trace, (std::vector<std::string>{"loading", "loaded"}));
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_NE(GameObject::Find("OtherThing"), nullptr);
+    Frame();
+    Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{"loading", "loaded"}));
+    EXPECT_EQ(engine->runningCoroutines(), 0u);
+}
+
 TEST_F(Sequence, SequencesDueTogetherResumeInTheOrderTheyStarted) {
     bool aRan = false;
     Coroutine victim;
