@@ -11,6 +11,15 @@
 namespace keld {
 
 namespace detail {
+namespace {
+// Two methods' bytes compared as two words.
+bool SameMethod(const ListenerMethod& a, const ListenerMethod& b) {
+    std::uint64_t x[2], y[2];
+    std::memcpy(x, a.data(), 16);
+    std::memcpy(y, b.data(), 16);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+}
+}  // namespace
 
 std::size_t ListenerPairs::Home(const void* owner, const ListenerMethod& method) const {
     std::uint64_t a = 0, b = 0;
@@ -27,7 +36,7 @@ std::uint64_t* ListenerPairs::Find(const void* owner, const ListenerMethod& meth
     for (std::size_t i = Home(owner, method);; i = (i + 1) & mask) {
         Slot& s = slots_[i];
         if (s.stamp == 0) return nullptr;
-        if (s.owner == owner && s.method == method) return &s.stamp;
+        if (s.owner == owner && SameMethod(s.method, method)) return &s.stamp;
     }
 }
 
@@ -44,7 +53,7 @@ std::pair<std::uint64_t*, bool> ListenerPairs::Insert(const void* owner, const L
             ++count_;
             return {&s.stamp, true};
         }
-        if (s.owner == owner && s.method == method) return {&s.stamp, false};
+        if (s.owner == owner && SameMethod(s.method, method)) return {&s.stamp, false};
     }
 }
 

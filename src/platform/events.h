@@ -20,25 +20,25 @@ namespace detail {
 // A member function's bytes, as a subscription keeps them.
 using ListenerMethod = std::array<unsigned char, 16>;
 
-// A look-up from (owner, member function) to a stamp, kept in one array:
+// A look-up from (owner, member function) to a number, kept in one array:
 // open addressing with linear probing, a power-of-two size at most half
 // full, removal by shifting the run after the slot back. A look-up reads
-// one slot and makes no allocation, where a node-based map reads a bucket
-// and a node and allocates per pair.
+// one slot (slots never straddle a cache line) and makes no allocation,
+// where a node-based map reads a bucket and a node and allocates per pair.
 class ListenerPairs {
 public:
-    // The stamp kept for the pair, or null.
+    // The number kept for the pair, or null.
     std::uint64_t* Find(const void* owner, const ListenerMethod& method);
-    // The stamp kept for the pair, made `stamp` (not 0) if the pair is new;
+    // The number kept for the pair, made `stamp` (not 0) if the pair is new;
     // second is whether it is. The pointer holds until the next change.
     std::pair<std::uint64_t*, bool> Insert(const void* owner, const ListenerMethod& method, std::uint64_t stamp);
-    // Drops the pair whose stamp `Find` or `Insert` gave.
+    // Drops the pair whose number `Find` or `Insert` gave.
     void Erase(std::uint64_t* stamp);
     void Clear();
     std::size_t size() const { return count_; }
 
 private:
-    struct Slot {
+    struct alignas(32) Slot {
         const void* owner = nullptr;
         ListenerMethod method{};
         std::uint64_t stamp = 0;  // 0: empty
@@ -63,22 +63,24 @@ private:
 // any size.
 //
 // A raise walks one contiguous list of small entries (what it needs to skip
-// or call a listener); what only adding and removing need lives beside it.
-// Each subscription is known by the stamp of its adding, which never changes
-// and grows along the list: the look-ups hold stamps, not places, so
-// reclaiming slots leaves them as they are, and a stamp's place is found by
-// a binary search. The copies of one pair are chained, each to the one added
-// before it, so the look-up by pair holds only the last.
+// or call a listener); what only adding and removing need lives apart, one
+// record per subscription that stays where it is while the subscription
+// lives, found by the subscription's key (keys of reclaimed subscriptions
+// are used again). The look-ups hold keys, not places, so reclaiming slots
+// leaves them as they are; a record holds its entry's place, which
+// reclaiming rewrites as it goes, and the key of the previous living copy
+// of the same pair, so the look-up by pair holds only the last copy and a
+// removal reads one record.
 template <class... Args>
 class StaticEvent {
 public:
     StaticEvent() = default;
     // A copy has the same subscriptions, each free listener with a copy of its function.
     StaticEvent(const StaticEvent& o)
-        : entries_(o.entries_), sides_(o.sides_), added_(o.added_), byKey_(o.byKey_), byId_(o.byId_),
-          retired_(o.retired_), stamp_(o.stamp_), nextId_(o.nextId_) {
+        : entries_(o.entries_), keys_(o.keys_), records_(o.records_), freeKeys_(o.freeKeys_), byKey_(o.byKey_),
+          byId_(o.byId_), retired_(o.retired_), stamp_(o.stamp_), nextId_(o.nextId_) {
         for (std::size_t i = 0; i < entries_.size(); ++i)
-            if (!entries_[i].token) entries_[i].target = sides_[i].fn.get();
+            if (!entries_[i].token) entries_[i].target = records_[keys_[i]].fn.get();
     }
     StaticEvent& operator=(const StaticEvent& o) {
         if (this != &o) *this = StaticEvent(o);
@@ -91,18 +93,18 @@ public:
     template <class C>
     void Add(C* owner, void (C::*method)(Args...)) {
         static_assert(sizeof(method) <= sizeof(MethodBytes));
-        const std::size_t index = Append();
-        Entry& e = entries_[index];
-        Side& side = sides_[index];
+        const Key key = Append();
+        Entry& e = entries_.back();
+        Record& record = records_[key];
         e.target = owner;
         e.call = &CallMember<C>;
         std::memcpy(e.method.data(), &method, sizeof(method));
-        if (owner) side.owner = static_cast<const Object*>(owner)->token();
-        e.token = side.owner ? side.owner.get() : &NoOwner();
-        const auto [last, first] = byKey_.Insert(owner, e.method, added_[index]);
+        if (owner) record.owner = static_cast<const Object*>(owner)->token();
+        e.token = record.owner ? record.owner.get() : &NoOwner();
+        const auto [last, first] = byKey_.Insert(owner, e.method, key);
         if (!first) {
-            side.before = *last;
-            *last = added_[index];
+            record.before = static_cast<Key>(*last);
+            *last = key;
         }
     }
     // Removes one copy (the last added) of that subscription.
@@ -112,28 +114,28 @@ public:
         std::memcpy(bytes.data(), &method, sizeof(method));
         std::uint64_t* last = byKey_.Find(owner, bytes);
         if (!last) return;
-        const std::size_t index = IndexOf(*last);
-        if (const std::uint64_t before = sides_[index].before) *last = before;
+        const Record& record = records_[*last];
+        if (record.before) *last = record.before;
         else byKey_.Erase(last);
-        Retire(index);
+        Retire(record.place);
         Tidy();
     }
     // A free listener (tests, the runner); removed by the returned id.
     int AddListener(std::function<void(Args...)> fn) {
-        const std::size_t index = Append();
-        Entry& e = entries_[index];
-        Side& side = sides_[index];
-        side.id = ++nextId_;
-        side.fn = std::make_unique<std::function<void(Args...)>>(std::move(fn));
-        e.target = side.fn.get();
+        const Key key = Append();
+        Entry& e = entries_.back();
+        Record& record = records_[key];
+        record.fn = std::make_unique<std::function<void(Args...)>>(std::move(fn));
+        e.target = record.fn.get();
         e.call = &CallFree;
-        byId_[side.id] = added_[index];
-        return side.id;
+        const int id = ++nextId_;
+        byId_[id] = key;
+        return id;
     }
     void RemoveListener(int id) {
         const auto it = byId_.find(id);
         if (it == byId_.end()) return;
-        const std::size_t index = IndexOf(it->second);
+        const std::size_t index = records_[it->second].place;
         byId_.erase(it);
         Retire(index);
         Tidy();
@@ -178,8 +180,9 @@ public:
         byId_.clear();
         if (raising_ == 0) {
             entries_.clear();
-            sides_.clear();
-            added_.clear();
+            keys_.clear();
+            records_.clear();
+            freeKeys_.clear();
             retired_ = 0;
             return;
         }
@@ -191,6 +194,7 @@ private:
     static constexpr std::uint64_t kLive = ~std::uint64_t{0};
     static constexpr std::size_t kAhead = 32;
     using MethodBytes = detail::ListenerMethod;
+    using Key = std::uint32_t;  // a record's index; 0: none
     using Call = void (*)(void* target, MethodBytes method, Args... args);
 
     // What a raise reads: 48 bytes.
@@ -201,21 +205,22 @@ private:
         Call call = nullptr;
         MethodBytes method{};
     };
-    // What keeps an entry's owner handle and function alive, its id, and
-    // the previous living copy of the same pair (the stamp of its adding; 0: none).
-    struct Side {
+    // What keeps an entry's owner handle and function alive, the entry's
+    // place, and the key of the previous living copy of the same pair: one
+    // cache line.
+    struct alignas(32) Record {
         std::shared_ptr<ObjectToken> owner;
         std::unique_ptr<std::function<void(Args...)>> fn;
-        std::uint64_t before = 0;
-        int id = 0;
+        Key place = 0;
+        Key before = 0;
 
-        Side() = default;
-        Side(const Side& o) : owner(o.owner), before(o.before), id(o.id) {
+        Record() = default;
+        Record(const Record& o) : owner(o.owner), place(o.place), before(o.before) {
             if (o.fn) fn = std::make_unique<std::function<void(Args...)>>(*o.fn);
         }
-        Side(Side&&) noexcept = default;
-        Side& operator=(const Side& o) { return *this = Side(o); }
-        Side& operator=(Side&&) noexcept = default;
+        Record(Record&&) noexcept = default;
+        Record& operator=(const Record& o) { return *this = Record(o); }
+        Record& operator=(Record&&) noexcept = default;
     };
 
     template <class C>
@@ -234,35 +239,39 @@ private:
     }
     static bool Living(const Entry& e) { return e.removed == kLive && (!e.token || e.token->target); }
 
-    std::size_t Append() {
+    // A new entry at the end of the list, with a record; its key.
+    Key Append() {
+        Key key;
+        if (!freeKeys_.empty()) {
+            key = freeKeys_.back();
+            freeKeys_.pop_back();
+        } else {
+            if (records_.empty()) records_.emplace_back();  // key 0 stands for none
+            key = static_cast<Key>(records_.size());
+            records_.emplace_back();
+        }
+        records_[key].place = static_cast<Key>(entries_.size());
         entries_.emplace_back();
-        sides_.emplace_back();
-        added_.push_back(++stamp_);
-        return entries_.size() - 1;
-    }
-    // The place of the subscription added at stamp `added`, which is in the list.
-    std::size_t IndexOf(std::uint64_t added) const {
-        return static_cast<std::size_t>(std::lower_bound(added_.begin(), added_.end(), added) - added_.begin());
+        keys_.push_back(key);
+        return key;
     }
     void Retire(std::size_t index) {
         entries_[index].removed = ++stamp_;
         ++retired_;
     }
-    // Drops the subscription at `index` from the look-ups and retires it.
+    // Drops the subscription at `index`, whose owner is gone, from the look-up and retires it.
     void Forget(std::size_t index) {
         const Entry& e = entries_[index];
-        const std::uint64_t added = added_[index], before = sides_[index].before;
-        if (!e.token) {
-            byId_.erase(sides_[index].id);
-        } else if (std::uint64_t* last = byKey_.Find(e.target, e.method)) {
-            if (*last == added) {
+        const Key key = keys_[index], before = records_[key].before;
+        if (std::uint64_t* last = byKey_.Find(e.target, e.method)) {
+            if (*last == key) {
                 if (before) *last = before;
                 else byKey_.Erase(last);
             } else {
                 // A later copy of the pair: unlink this one from the chain.
-                for (std::uint64_t at = *last; at;) {
-                    Side& later = sides_[IndexOf(at)];
-                    if (later.before == added) {
+                for (Key at = static_cast<Key>(*last); at;) {
+                    Record& later = records_[at];
+                    if (later.before == key) {
                         later.before = before;
                         break;
                     }
@@ -276,27 +285,44 @@ private:
     // raise is walking the list.
     void Tidy() {
         if (raising_ != 0 || retired_ * 2 <= entries_.size()) return;
+        const std::size_t n = entries_.size();
         std::size_t w = 0;
-        for (std::size_t r = 0; r < entries_.size(); ++r) {
-            if (entries_[r].removed != kLive) continue;
+        for (std::size_t r = 0; r < n; ++r) {
+            // Letting an owner's handle go writes its count, which lies just
+            // before the handle: ask for it some entries ahead.
+            if (r + kAhead < n) {
+                const Entry& ahead = entries_[r + kAhead];
+                if (ahead.removed != kLive && ahead.token)
+                    __builtin_prefetch(
+                        reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(ahead.token) - sizeof(void*)), 1);
+            }
+            const Key key = keys_[r];
+            Record& record = records_[key];
+            if (entries_[r].removed != kLive) {
+                record.owner.reset();
+                record.fn.reset();
+                record.before = 0;
+                freeKeys_.push_back(key);
+                continue;
+            }
             if (w != r) {
                 entries_[w] = entries_[r];
-                sides_[w] = std::move(sides_[r]);
-                added_[w] = added_[r];
+                keys_[w] = key;
+                record.place = static_cast<Key>(w);
             }
             ++w;
         }
         entries_.resize(w);
-        sides_.resize(w);
-        added_.resize(w);
+        keys_.resize(w);
         retired_ = 0;
     }
 
     std::vector<Entry> entries_;
-    std::vector<Side> sides_;  // one for each entry, at the same index
-    std::vector<std::uint64_t> added_;  // each entry's stamp of adding, at the same index
-    detail::ListenerPairs byKey_;  // the last living copy of each pair
-    std::unordered_map<int, std::uint64_t> byId_;
+    std::vector<Key> keys_;  // each entry's key, at the same index
+    std::vector<Record> records_;  // by key
+    std::vector<Key> freeKeys_;  // keys of reclaimed subscriptions
+    detail::ListenerPairs byKey_;  // the key of the last living copy of each pair
+    std::unordered_map<int, Key> byId_;
     std::size_t retired_ = 0;
     std::uint64_t stamp_ = 0;
     int raising_ = 0;
