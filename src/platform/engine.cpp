@@ -737,17 +737,23 @@ std::size_t Engine::runningCoroutines() const { return coroutines_.size() - coro
 
 // ---------------------------------------------------------------- delayed calls
 
+namespace {
+// Adds an owner's place in the delayed calls. Places given before the calls
+// last moved (not given again since) lead to none of its own: they go first.
+void AddCallPlace(CallPlaces& places, std::uint32_t tidyUps, std::size_t at) {
+    if (places.tidyUp != tidyUps) {
+        places.clear();
+        places.tidyUp = tidyUps;
+    }
+    places.push_back(static_cast<std::uint32_t>(at));
+}
+}  // namespace
+
 void Engine::Invoke(Behaviour* owner, std::string_view method, float delay, float period, bool repeating) {
     // Only a behaviour in the engine gets calls (one gone would never get
     // them): it is there until its calls are cancelled as it leaves.
     if (!owner || owner->slot_ >= behaviours_.size() || behaviours_[owner->slot_] != owner) return;
-    CallPlaces& places = owner->delayedCalls_;
-    if (places.tidyUp != callTidyUps_) {
-        // Given before the calls moved, and not given again: none is its own.
-        places.clear();
-        places.tidyUp = callTidyUps_;
-    }
-    places.push_back(static_cast<std::uint32_t>(delayed_.size()));
+    AddCallPlace(owner->delayedCalls_, callTidyUps_, delayed_.size());
     DelayedCall& d = delayed_.emplace_back();
     d.owner = owner;
     d.method = std::string(method);
@@ -1116,8 +1122,7 @@ void Engine::WakeLoadWaiters(AsyncOperation& op) {
     std::vector<AsyncOperation::Waiter> waiters;
     waiters.swap(op.waiters_);
     for (const AsyncOperation::Waiter& x : waiters)
-        if (auto c = x.sequence.lock(); c && !c->done && c->armed == x.armed)
-            {
+        if (auto c = x.sequence.lock(); c && !c->done && c->armed == x.armed) {
             const std::uint64_t order = c->order;
             nextFrame_.push_back({std::move(c), x.armed, 0.0, order});
         }
@@ -1259,14 +1264,7 @@ void Engine::Compact() {
         // earlier tidy-up, so they are passed over, and dropped at its next
         // Invoke.
         ++callTidyUps_;
-        for (std::size_t i = 0; i < delayed_.size(); ++i) {
-            CallPlaces& places = delayed_[i].owner->delayedCalls_;
-            if (places.tidyUp != callTidyUps_) {
-                places.clear();
-                places.tidyUp = callTidyUps_;
-            }
-            places.push_back(static_cast<std::uint32_t>(i));
-        }
+        for (std::size_t i = 0; i < delayed_.size(); ++i) AddCallPlace(delayed_[i].owner->delayedCalls_, callTidyUps_, i);
     }
     pendingStarts_.erase(std::remove(pendingStarts_.begin(), pendingStarts_.end(), nullptr), pendingStarts_.end());
     for (std::size_t i = 0; i < pendingStarts_.size(); ++i)
