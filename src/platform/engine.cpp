@@ -281,20 +281,20 @@ void Engine::OnBehaviourEnabled(Behaviour* b) {
 }
 void Engine::OnBehaviourDisabled(Behaviour* b) { DeactivateBehaviour(b); }
 
-namespace {
-// What a start reads of a behaviour: its first three lines (its type's
-// table, its life-cycle flags, its places in the step lists and the queue).
-void PrefetchStarting(const Behaviour* b) {
-    if (!b) return;
-    for (int line = 0; line < 3; ++line) __builtin_prefetch(reinterpret_cast<const char*>(b) + 64 * line);
-}
-}  // namespace
-
 void Engine::RunPendingStarts() {
     // By index, in place: starts that enable more behaviours append to the
     // list, and a behaviour destroyed by an earlier start reads null here.
+    // A start reads a behaviour's flags and places (its second line) and,
+    // when its type has a start step, its table (the first): the flags are
+    // asked for far ahead, the table nearer, once the flags have come.
+    constexpr std::size_t kFlagsAhead = 32, kTableAhead = 12;
     for (std::size_t i = 0; i < pendingStarts_.size(); ++i) {
-        if (i + kAhead < pendingStarts_.size()) PrefetchStarting(pendingStarts_[i + kAhead]);
+        const std::size_t n = pendingStarts_.size();
+        if (i + kFlagsAhead < n)
+            if (const Behaviour* ahead = pendingStarts_[i + kFlagsAhead]) __builtin_prefetch(&ahead->live_, 1);
+        if (i + kTableAhead < n)
+            if (const Behaviour* ahead = pendingStarts_[i + kTableAhead]; ahead && ahead->startStep_)
+                __builtin_prefetch(ahead);
         Behaviour* b = pendingStarts_[i];
         if (!b) continue;
         // Entries are reached in order, so one still to come is the last.
@@ -302,7 +302,7 @@ void Engine::RunPendingStarts() {
         if (!b->live_ || b->started_) continue;
         b->started_ = true;
         UpdateStepEntries(b);
-        Guarded("Start", b, [&] { b->Start(); });
+        if (b->startStep_) Guarded("Start", b, [&] { b->Start(); });
     }
     pendingStarts_.clear();
 }

@@ -111,6 +111,9 @@ struct TypeInfo {
     // Whether it replaces the destroy step; a teardown calls only those that
     // do. Unregistered types are called.
     bool replacesDestroy = true;
+    // Whether it replaces the start step; the first frame calls only those
+    // that do. Unregistered types are called.
+    bool replacesStart = true;
 
     const TypeInfo* base() const;
     // Own fields first, then the base's; null when unknown.
@@ -406,6 +409,7 @@ public:
                     (KELD_REPLACES(C, OnTriggerStay, Collider*) ? kTriggerStayBit : 0u) |
                     (KELD_REPLACES(C, OnCollisionEnter, const Collision&) ? kCollisionEnterBit : 0u);
             if constexpr (std::is_base_of_v<Behaviour, C>) info_.replacesDestroy = KELD_REPLACES_STEP(C, OnDestroy);
+            if constexpr (std::is_base_of_v<Behaviour, C>) info_.replacesStart = KELD_REPLACES_STEP(C, Start);
         } else if constexpr (std::is_default_constructible_v<C>) {
             info_.createRecord = [] { return std::static_pointer_cast<void>(std::make_shared<C>()); };
         }

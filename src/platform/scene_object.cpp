@@ -418,6 +418,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c, const TypeI
     if (auto* b = ComponentAs<Behaviour>(raw)) {
         b->physicsCallbacks_ = static_cast<unsigned char>(type ? type->physicsCallbacks : kAllPhysicsCallbacks);
         b->destroyStep_ = !type || type->replacesDestroy;
+        b->startStep_ = !type || type->replacesStart;
         Engine& e = Engine::Current();
         e.Register(b, type);
         e.OnComponentAdded(b);

@@ -264,6 +264,7 @@ private:
     bool live_ = false;  // enable step ran and no disable step since
     bool tearingDown_ = false;  // its last disable and destroy steps are running
     bool destroyStep_ = true;   // its type replaces OnDestroy (or is not registered)
+    bool startStep_ = true;     // its type replaces Start (or is not registered)
     // These and the flags above share the line after the base's with the
     // component's fields: a teardown's passes read nothing else of most
     // behaviours but the first line and the list of sequences.

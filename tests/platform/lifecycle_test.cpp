@@ -332,6 +332,38 @@ INSTANTIATE_TEST_SUITE_P(
                        .expected = {"c.start", "e.start", "f.start"}}),
     [](const ::testing::TestParamInfo<StartQueueCase>& info) { return std::string(info.param.name); });
 
+// The first frame calls a start step only where the type has one, wherever
+// the type got it from (a type the registry does not know always gets it);
+// a type without one is still started: its frame steps run from that frame.
+struct LcStarts : Behaviour {
+    std::string label;
+    void Start() override { Note(label + ".start"); }
+};
+KELD_REGISTER(LcStarts, Behaviour);
+struct LcInheritsStart : LcStarts {};
+KELD_REGISTER(LcInheritsStart, LcStarts);
+struct LcUnlistedStart : LcStarts {};  // not registered
+struct LcUpdatesOnly : Behaviour {
+    std::string label;
+    void Update() override { Note(label + ".update"); }
+};
+KELD_REGISTER(LcUpdatesOnly, Behaviour);
+
+TEST_F(Lifecycle, EveryTypeWithAStartStepHasItWhereverItComesFrom) {
+    engine->BeginScene("S");
+    engine->EndScene();
+    GameObject* go = GameObject::Create("Mixed");
+    go->AddComponent<LcUpdatesOnly>()->label = "quiet";
+    go->AddComponent<LcStarts>()->label = "own";
+    go->AddComponent<LcInheritsStart>()->label = "inherited";
+    GameObject::Create("Other")->AddComponent<LcUpdatesOnly>()->label = "quiet2";
+    go->AddComponent<LcUnlistedStart>()->label = "unlisted";
+    Frame();
+    EXPECT_EQ(Take(), (Steps{"own.start", "inherited.start", "unlisted.start", "quiet.update", "quiet2.update"}));
+    Frame();
+    EXPECT_EQ(Take(), (Steps{"quiet.update", "quiet2.update"}));
+}
+
 TEST_F(Lifecycle, DeactivatingRunsDisableStepsAtOnceAndEndsSequences) {
     engine->BeginScene("S");
     LcProbe* r1 = MakeProbe("Root", "r1");
