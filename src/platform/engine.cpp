@@ -917,16 +917,15 @@ void Engine::DestroyObjectTree(GameObject* go, bool runSteps) {
         return;
     }
     const TeardownHold hold(*this);
-    std::vector<Behaviour*> behaviours;
-    Sequences stopping;
-    MarkTearingDown(go, behaviours, stopping, true);
-    EndSequences(stopping);
-    if (runSteps) RunLastSteps(behaviours);
+    TeardownList list;
+    MarkTearingDown(go, list, true);
+    EndSequences(list.stopping);
+    if (runSteps) RunLastSteps(list);
     if (!go->IsAlive()) return;
     // Again: a step may have made objects under the tree; they go with it.
     // No step runs from here on, so the tree stays as it is read now.
     std::vector<GameObject*> tree;
-    tree.reserve(behaviours.size() + 1);
+    tree.reserve(list.behaviours.size() + 1);
     CollectTree(go, tree);
     // Detach the root of the tree; a root leaves the scene's lists with the
     // rest of the tree, dead, at the next sweep.
@@ -970,37 +969,50 @@ void PrefetchComponents(const GameObject* go) {
 
 // All disable steps first, with the tree intact, then the destroy steps of
 // those that woke. A step may destroy what comes after it, which then reads
-// as gone: the caller's TeardownHold keeps it allocated until the end. A
-// type without a destroy step of its own is passed over on its flags alone.
-void Engine::RunLastSteps(const std::vector<Behaviour*>& list) {
-    const std::size_t n = list.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) PrefetchBehaviour(list[i + kAhead]);
-        if (Behaviour* b = list[i]; b->IsAlive()) DeactivateBehaviour(b);
+// as gone: the caller's TeardownHold keeps it allocated until the end. The
+// second pass reads only the behaviours whose type has a destroy step.
+void Engine::RunLastSteps(const TeardownList& list) {
+    const std::vector<Behaviour*>& all = list.behaviours;
+    for (std::size_t i = 0, n = all.size(); i < n; ++i) {
+        if (i + kAhead < n) PrefetchBehaviour(all[i + kAhead]);
+        if (Behaviour* b = all[i]; b->IsAlive()) DeactivateBehaviour(b);
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) PrefetchBehaviour(list[i + kAhead]);
-        if (Behaviour* b = list[i]; b->destroyStep_ && b->awoken_ && b->IsAlive())
-            Guarded("Destroy", b, [b] { b->OnDestroy(); });
+    const std::vector<Behaviour*>& some = list.withDestroyStep;
+    for (std::size_t i = 0, n = some.size(); i < n; ++i) {
+        if (i + kAhead < n) PrefetchBehaviour(some[i + kAhead]);
+        if (Behaviour* b = some[i]; b->awoken_ && b->IsAlive()) Guarded("Destroy", b, [b] { b->OnDestroy(); });
     }
 }
 
-void Engine::MarkTearingDown(GameObject* go, std::vector<Behaviour*>& behaviours, Sequences& stopping,
-                             bool destroying) {
+void Engine::MarkTearingDown(GameObject* go, TeardownList& list, bool destroying) {
     go->tearingDown_ = true;
     if (destroying) go->destroyPending_ = true;
     const auto& components = go->components_;
     // The first is the transform.
     for (std::size_t i = 1, n = components.size(); i < n; ++i)
         if (Behaviour* b = ComponentAs<Behaviour>(components[i].get())) {
-            behaviours.push_back(b);
-            MarkStopping(b, stopping);
+            list.behaviours.push_back(b);
+            // Whether a type has a destroy step is fixed as it is attached.
+            if (b->destroyStep_) list.withDestroyStep.push_back(b);
+            if (list.ownersSequences) MarkStopping(b, list.stopping);
         }
     const std::vector<Transform*>& children = go->transform()->children();
     for (std::size_t i = 0, n = children.size(); i < n; ++i) {
         if (i + kAhead < n) PrefetchLines(children[i + kAhead], 2);
-        MarkTearingDown(children[i]->gameObject(), behaviours, stopping, destroying);
+        MarkTearingDown(children[i]->gameObject(), list, destroying);
     }
+}
+
+// Nothing starts on an object being taken down, and a teardown ends its
+// objects' sequences before any of its steps runs: what this finds beyond
+// the objects just marked has ended or is running, asked to stop already.
+void Engine::MarkStoppingOfTearingDown(Sequences& stopping) {
+    for (const auto& c : coroutines_)
+        if (c && !c->done)
+            if (const Behaviour* owner = c->owner.get(); owner && owner->gameObject()->tearingDown_) {
+                c->stopRequested = true;
+                stopping.push_back(c);
+            }
 }
 
 void Engine::UnloadScene(Scene& s) {
@@ -1008,16 +1020,19 @@ void Engine::UnloadScene(Scene& s) {
     auto& objects = s.objects_;
     {
         const TeardownHold hold(*this);
-        std::vector<Behaviour*> behaviours;
-        behaviours.reserve(objects.size());
-        Sequences stopping;
+        TeardownList list;
+        list.behaviours.reserve(objects.size());
+        // A scene has far more behaviours than running sequences, most of
+        // them none: its sequences are found in the engine's list.
+        list.ownersSequences = false;
         const auto& roots = s.roots_;
         for (std::size_t i = 0, n = roots.size(); i < n; ++i) {
             if (i + kAhead < n) PrefetchObject(roots[i + kAhead]);
-            MarkTearingDown(roots[i], behaviours, stopping, false);
+            MarkTearingDown(roots[i], list, false);
         }
-        EndSequences(stopping);
-        RunLastSteps(behaviours);
+        MarkStoppingOfTearingDown(list.stopping);
+        EndSequences(list.stopping);
+        RunLastSteps(list);
     }
     s.roots_.clear();
     s.deadChildrenOf_.clear();

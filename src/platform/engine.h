@@ -260,16 +260,27 @@ private:
     void DestroyObjectTree(GameObject* go, bool runSteps);
     void DestroyComponent(Component* c, bool runSteps);
     void SweepScenes();
-    // Marks `go` and its descendants as being taken down (and, destroying,
-    // as waiting to be destroyed); their behaviours, in tree order.
-    // Their sequences are marked as stopping and listed, to be ended by EndSequences.
     using Sequences = std::vector<std::shared_ptr<CoroutineState>>;
-    static void MarkTearingDown(GameObject* go, std::vector<Behaviour*>& behaviours, Sequences& stopping,
-                                bool destroying);
+    // What a teardown's walk gathers: the behaviours in tree order, those of
+    // them whose type has a destroy step (in the same order), and the
+    // sequences to end (unless the walk leaves those to its caller).
+    struct TeardownList {
+        std::vector<Behaviour*> behaviours;
+        std::vector<Behaviour*> withDestroyStep;
+        Sequences stopping;
+        bool ownersSequences = true;
+    };
+    // Marks `go` and its descendants as being taken down (and, destroying,
+    // as waiting to be destroyed) and lists them; their sequences are
+    // marked as stopping and listed, to be ended by EndSequences.
+    static void MarkTearingDown(GameObject* go, TeardownList& list, bool destroying);
     static void MarkStopping(Behaviour* owner, Sequences& stopping);
+    // Every sequence whose owner's object is being taken down, in one walk
+    // of the engine's list instead of one look at each owner.
+    void MarkStoppingOfTearingDown(Sequences& stopping);
     void EndSequences(Sequences& stopping);
     static void MarkDestroyPending(GameObject* go);
-    void RunLastSteps(const std::vector<Behaviour*>& list);
+    void RunLastSteps(const TeardownList& list);
     void UnloadScene(Scene& s);
     // While one lives, objects swept out of the scenes are kept allocated
     // (see Scene::Sweep): a teardown's lists of what it takes down hold

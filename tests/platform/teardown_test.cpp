@@ -322,6 +322,63 @@ TEST_P(Teardown, EveryTypeWithADestroyStepHasItWhereverItComesFrom) {
 
 INSTANTIATE_TEST_SUITE_P(Engine, Teardown, ::testing::ValuesIn(kTeardowns), CaseName);
 
+// ---- the sequences an unload ends ----
+
+// Notes when its sequence ends, however it ends.
+struct EndNote {
+    std::string label;
+    ~EndNote() { Note(label + ".ended"); }
+};
+struct TdHolder : Behaviour {
+    std::string label;
+    void OnDisable() override { Note(label + ".disable"); }
+    Routine Hold(std::string name) {
+        const EndNote note{std::move(name)};
+        for (;;) co_yield nullptr;
+    }
+};
+KELD_REGISTER(TdHolder, Behaviour);
+
+// An unload finds the sequences to end among all of the engine's, not owner
+// by owner: every one whose owner is in the scene ends (of a disabled
+// behaviour too, and deep in a tree), in start order, before any disable
+// step; those of persistent objects go on.
+TEST_F(TracedTest, AnUnloadEndsEverySequenceOfTheSceneInStartOrderAndNoOther) {
+    engine->AddScene("Next", [] {});
+    engine->BeginScene("S");
+    auto* root = GameObject::Create("Root")->AddComponent<TdHolder>();
+    root->label = "root";
+    auto* deep = GameObject::Create("Deep", GameObject::Create("Mid", root->transform())->transform())
+                     ->AddComponent<TdHolder>();
+    deep->label = "deep";
+    auto* idle = GameObject::Create("Idle")->AddComponent<TdHolder>();
+    idle->label = "idle";
+    auto* kept = GameObject::Create("Kept")->AddComponent<TdHolder>();
+    kept->label = "kept";
+    engine->EndScene();
+    DontDestroyOnLoad(kept->gameObject());
+    Frame();
+
+    deep->StartCoroutine(deep->Hold("deep1"));
+    kept->StartCoroutine(kept->Hold("kept1"));
+    idle->StartCoroutine(idle->Hold("idle1"));
+    root->StartCoroutine(root->Hold("root1"));
+    deep->StartCoroutine(deep->Hold("deep2"));
+    idle->SetEnabled(false);  // its sequences go on, and the unload ends them
+    Frame();
+    trace.clear();
+
+    ASSERT_TRUE(engine->LoadScene("Next"));
+    Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{"deep1.ended", "idle1.ended", "root1.ended", "deep2.ended",
+                                               "root.disable", "deep.disable"}));
+    EXPECT_EQ(engine->runningCoroutines(), 1u);
+
+    trace.clear();
+    engine.reset();
+    EXPECT_EQ(trace, (std::vector<std::string>{"kept1.ended", "kept.disable"}));
+}
+
 // ---- handles across many objects made and destroyed ----
 
 // A handle kept past its object reads null however many objects come and go
