@@ -71,6 +71,11 @@ private:
 // reclaiming rewrites as it goes, and the key of the previous living copy
 // of the same pair, so the look-up by pair holds only the last copy and a
 // removal reads one record.
+//
+// Once a raise has found every owner alive, later raises read no owner's
+// handle until an object is destroyed somewhere (the engine counts them);
+// each asks instead, some listeners ahead, for the line of the owner where
+// its class's own fields begin, which the call most likely reads.
 template <class... Args>
 class StaticEvent {
 public:
@@ -97,7 +102,7 @@ public:
         Entry& e = entries_.back();
         Record& record = records_[key];
         e.target = owner;
-        e.call = &CallMember<C>;
+        e.call = &kMemberCall<C>;
         std::memcpy(e.method.data(), &method, sizeof(method));
         if (owner) record.owner = static_cast<const Object*>(owner)->token();
         e.token = record.owner ? record.owner.get() : &NoOwner();
@@ -127,7 +132,7 @@ public:
         Record& record = records_[key];
         record.fn = std::make_unique<std::function<void(Args...)>>(std::move(fn));
         e.target = record.fn.get();
-        e.call = &CallFree;
+        e.call = &kFreeCall;
         const int id = ++nextId_;
         byId_[id] = key;
         return id;
@@ -144,21 +149,41 @@ public:
     void Invoke(Args... args) {
         const std::uint64_t began = ++stamp_;
         const std::size_t n = entries_.size();  // those added later are not in this raise
+        const std::uint64_t cuts = Object::CutsSoFar();
         ++raising_;
-        for (std::size_t i = 0; i < n; ++i) {
-            // The owners' handles lie apart in memory, each beside its owner:
-            // ask for the one some listeners ahead while this one runs.
-            if (i + kAhead < n) __builtin_prefetch(entries_[i + kAhead].token);
-            // Read afresh each time: a listener that subscribes may move the list.
+        // The owners of the first `seenAlive_` entries were all seen alive,
+        // and no object has been destroyed since: their handles need no
+        // reading until a listener destroys one.
+        std::size_t i = 0;
+        if (cuts == seenAliveAt_) {
+            for (const std::size_t trusted = std::min(seenAlive_, n); i < trusted;) {
+                if (i + kAhead < n) AskAhead(entries_[i + kAhead]);
+                // Read afresh each time: a listener that subscribes may move the list.
+                const Entry& e = entries_[i++];
+                if (e.removed < began) continue;
+                e.call->call(e.target, e.method, args...);
+                if (Object::CutsSoFar() != cuts) break;
+            }
+        }
+        for (; i < n; ++i) {
+            if (i + kAhead < n) {
+                // The owners' handles lie apart in memory, each beside its owner.
+                __builtin_prefetch(entries_[i + kAhead].token);
+                AskAhead(entries_[i + kAhead]);
+            }
             const Entry& e = entries_[i];
             if (e.removed < began) continue;
             if (e.token && !e.token->target) {
                 if (e.removed == kLive) Forget(i);  // its owner is gone
                 continue;
             }
-            e.call(e.target, e.method, args...);
+            e.call->call(e.target, e.method, args...);
         }
         --raising_;
+        if (Object::CutsSoFar() == cuts) {
+            seenAliveAt_ = cuts;
+            seenAlive_ = n;
+        }
         // Those added during the raise whose owners are already gone.
         for (std::size_t i = n; i < entries_.size(); ++i)
             if (entries_[i].removed == kLive && entries_[i].token && !entries_[i].token->target) Forget(i);
@@ -184,6 +209,7 @@ public:
             records_.clear();
             freeKeys_.clear();
             retired_ = 0;
+            seenAlive_ = 0;
             return;
         }
         for (std::size_t i = 0; i < entries_.size(); ++i)
@@ -195,14 +221,20 @@ private:
     static constexpr std::size_t kAhead = 32;
     using MethodBytes = detail::ListenerMethod;
     using Key = std::uint32_t;  // a record's index; 0: none
-    using Call = void (*)(void* target, MethodBytes method, Args... args);
+    // How to call a listener of one class, and where in its owner the call
+    // most likely reads first: past what the class takes from the engine,
+    // where its own fields begin.
+    struct Call {
+        void (*call)(void* target, MethodBytes method, Args... args);
+        std::uint32_t ownFields;
+    };
 
     // What a raise reads: 48 bytes.
     struct Entry {
         std::uint64_t removed = kLive;  // the stamp of the removal
         const ObjectToken* token = nullptr;  // the owner's; null for a free listener
         void* target = nullptr;  // the owner, or the free listener's function
-        Call call = nullptr;
+        const Call* call = nullptr;
         MethodBytes method{};
     };
     // What keeps an entry's owner handle and function alive, the entry's
@@ -231,6 +263,22 @@ private:
     }
     static void CallFree(void* target, MethodBytes, Args... args) {
         (*static_cast<std::function<void(Args...)>*>(target))(args...);
+    }
+    template <class C>
+    static constexpr std::uint32_t OwnFields() {
+        std::size_t base = 0;
+        if constexpr (std::is_base_of_v<Behaviour, C>) base = sizeof(Behaviour);
+        else if constexpr (std::is_base_of_v<Component, C>) base = sizeof(Component);
+        else if constexpr (std::is_base_of_v<Object, C>) base = sizeof(Object);
+        return sizeof(C) > base ? static_cast<std::uint32_t>(base) : 0;
+    }
+    template <class C>
+    static constexpr Call kMemberCall{&CallMember<C>, OwnFields<C>()};
+    static constexpr Call kFreeCall{&CallFree, 0};  // it reads the function
+    // Asks for what calling the listener of `e` will read first.
+    static void AskAhead(const Entry& e) {
+        __builtin_prefetch(
+            reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(e.target) + e.call->ownFields), 1);
     }
     // The handle of an owner that was never there (a null owner): never called.
     static const ObjectToken& NoOwner() {
@@ -315,6 +363,7 @@ private:
         entries_.resize(w);
         keys_.resize(w);
         retired_ = 0;
+        seenAlive_ = 0;
     }
 
     std::vector<Entry> entries_;
@@ -324,6 +373,10 @@ private:
     detail::ListenerPairs byKey_;  // the key of the last living copy of each pair
     std::unordered_map<int, Key> byId_;
     std::size_t retired_ = 0;
+    // The entries before `seenAlive_` had no owner gone when the count of
+    // destroyed objects stood at `seenAliveAt_` (~0: never).
+    std::size_t seenAlive_ = 0;
+    std::uint64_t seenAliveAt_ = ~std::uint64_t{0};
     std::uint64_t stamp_ = 0;
     int raising_ = 0;
     int nextId_ = 0;

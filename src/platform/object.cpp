@@ -163,6 +163,9 @@ Object& Object::operator=(const Object& other) {
     name = other.name;  // identity stays
     return *this;
 }
-Object::~Object() { token_->target = nullptr; }
+Object::~Object() {
+    token_->target = nullptr;
+    ++cuts_;
+}
 
 }  // namespace keld

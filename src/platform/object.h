@@ -29,10 +29,17 @@ public:
     const std::shared_ptr<ObjectToken>& token() const { return token_; }
     std::uint64_t GetInstanceID() const { return id_; }
     // Cuts every handle loose from this object (done by the engine at destroy).
-    void Invalidate() { token_->target = nullptr; }
+    void Invalidate() {
+        token_->target = nullptr;
+        ++cuts_;
+    }
     bool IsAlive() const { return token_->target != nullptr; }
+    // How many times an object has been cut loose from its handles, in the
+    // whole program: while it stays the same, every handle seen alive still is.
+    static std::uint64_t CutsSoFar() { return cuts_; }
 
 private:
+    static inline std::uint64_t cuts_ = 0;
     std::shared_ptr<ObjectToken> token_;
     std::uint64_t id_;
 };

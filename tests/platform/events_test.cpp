@@ -181,6 +181,66 @@ TEST_F(Events, DestroyedListenerIsNeverCalled) {
     EXPECT_FALSE(raised.HasListeners());
 }
 
+// Once a raise has found every owner alive, later raises trust them until
+// an object is destroyed: however an owner goes after that, between raises
+// or by an earlier listener of a raise, its listener is not called again.
+TEST_F(Events, OwnersGoneAfterARaiseFoundThemAllAreNeverCalled) {
+    // Listeners 0 to 3; listener 2 goes (and with it 1 where `alsoOne`),
+    // `destroy` taking them down between raises or, `byListenerOne`, from
+    // listener 1's call.
+    const struct {
+        const char* how;
+        bool byListenerOne, alsoOne;
+        std::function<void(const std::vector<EvListener*>&)> destroy;
+    } cases[] = {
+        {"its object at once", false, false, [](const auto& l) { DestroyImmediate(l[2]->gameObject()); }},
+        {"the component at the frame's end", false, false,
+         [this](const auto& l) {
+             Destroy(l[2]);
+             Frame();
+         }},
+        {"its object at the frame's end", false, false,
+         [this](const auto& l) {
+             Destroy(l[2]->gameObject());
+             Frame();
+         }},
+        {"by an earlier listener", true, false, [](const auto& l) { DestroyImmediate(l[2]->gameObject()); }},
+        {"with an earlier listener's own object", true, true,
+         [](const auto& l) {
+             l[2]->transform()->SetParent(l[1]->transform());
+             DestroyImmediate(l[1]->gameObject());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        raised.Clear();
+        std::vector<EvListener*> l;
+        std::vector<Ref<GameObject>> objects;
+        for (int i = 0; i < 4; ++i) {
+            objects.emplace_back(GameObject::Create("T" + std::to_string(i)));
+            l.push_back(objects.back()->AddComponent<EvListener>());
+            l.back()->label = std::to_string(i);
+            raised.Add(l.back(), &EvListener::OnRaised);
+        }
+        EXPECT_EQ(Raise(1), (Calls{"0:1", "1:1", "2:1", "3:1"}));
+        EXPECT_EQ(Raise(2), (Calls{"0:2", "1:2", "2:2", "3:2"}));
+        if (c.byListenerOne) {
+            l[1]->whenCalled = [&] {
+                l[1]->whenCalled = nullptr;
+                c.destroy(l);
+            };
+            EXPECT_EQ(Raise(3), (Calls{"0:3", "1:3", "3:3"}));
+        } else {
+            c.destroy(l);
+            EXPECT_EQ(Raise(3), (Calls{"0:3", "1:3", "3:3"}));
+        }
+        EXPECT_EQ(Raise(4), c.alsoOne ? (Calls{"0:4", "3:4"}) : (Calls{"0:4", "1:4", "3:4"}));
+        EXPECT_EQ(raised.Count(), c.alsoOne ? 2u : 3u);
+        for (const Ref<GameObject>& o : objects)
+            if (o) DestroyImmediate(o.get());
+    }
+}
+
 TEST_F(Events, FreeListenersAreCalledInOrderAndRemovedById) {
     std::vector<int> seen;
     const int first = raised.AddListener([&](int n) { seen.push_back(n); });
