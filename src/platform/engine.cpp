@@ -749,14 +749,43 @@ void AddCallPlace(CallPlaces& places, std::uint32_t tidyUps, std::size_t at) {
 }
 }  // namespace
 
+// Nearly always the name last asked for: a cancel follows its call.
+inline bool Engine::FindCallName(std::string_view method, std::uint32_t& name) const {
+    if (method.size() == lastCallName_.size &&
+        std::char_traits<char>::compare(method.data(), lastCallName_.data, method.size()) == 0) {
+        name = lastCallName_.name;
+        return true;
+    }
+    return FindOtherCallName(method, name);
+}
+
+std::uint32_t Engine::CallName(std::string_view method) {
+    std::uint32_t name = 0;
+    if (FindCallName(method, name)) return name;
+    name = static_cast<std::uint32_t>(callNames_.size());
+    const std::string& kept = callNames_.emplace_back(method);
+    callNameNumbers_.emplace(kept, name);
+    lastCallName_ = {kept.data(), kept.size(), name};
+    return name;
+}
+
+bool Engine::FindOtherCallName(std::string_view method, std::uint32_t& name) const {
+    const auto it = callNameNumbers_.find(method);
+    if (it == callNameNumbers_.end()) return false;
+    lastCallName_ = {it->first.data(), it->first.size(), it->second};
+    name = it->second;
+    return true;
+}
+
 void Engine::Invoke(Behaviour* owner, std::string_view method, float delay, float period, bool repeating) {
     // Only a behaviour in the engine gets calls (one gone would never get
     // them): it is there until its calls are cancelled as it leaves.
     if (!owner || owner->slot_ >= behaviours_.size() || behaviours_[owner->slot_] != owner) return;
+    const std::uint32_t name = CallName(method);
     AddCallPlace(owner->delayedCalls_, callTidyUps_, delayed_.size());
     DelayedCall& d = delayed_.emplace_back();
     d.owner = owner;
-    d.method = std::string(method);
+    d.name = name;
     d.at = time_ + std::max(0.0f, delay);
     d.period = period;
     d.repeating = repeating;
@@ -772,16 +801,23 @@ Engine::DelayedCall* Engine::CallOf(const Behaviour* owner, std::uint32_t at) {
 
 void Engine::CancelInvoke(Behaviour* owner, std::string_view method) {
     if (!owner || owner->delayedCalls_.tidyUp != callTidyUps_) return;
+    std::uint32_t name = kAnyCallName;
+    // A name no call was ever made with has nothing to cancel.
+    if (!method.empty() && !FindCallName(method, name)) return;
     for (std::uint32_t at : owner->delayedCalls_)
-        if (DelayedCall* d = CallOf(owner, at); d && (method.empty() || d->method == method)) d->cancelled = true;
-    needsCompact_ = true;
+        if (DelayedCall* d = CallOf(owner, at); d && (name == kAnyCallName || d->name == name)) {
+            d->cancelled = true;
+            needsCompact_ = true;
+        }
 }
 
 bool Engine::IsInvoking(const Behaviour* owner, std::string_view method) const {
-    if (!owner || owner->delayedCalls_.tidyUp != callTidyUps_) return false;
+    std::uint32_t name = kAnyCallName;
+    if (!owner || owner->delayedCalls_.tidyUp != callTidyUps_ || (!method.empty() && !FindCallName(method, name)))
+        return false;
     for (std::uint32_t at : owner->delayedCalls_)
         if (const DelayedCall* d = const_cast<Engine*>(this)->CallOf(owner, at);
-            d && !d->cancelled && (method.empty() || d->method == method))
+            d && !d->cancelled && (name == kAnyCallName || d->name == name))
             return true;
     return false;
 }
@@ -803,10 +839,10 @@ void Engine::RunDelayedCalls() {
         DelayedCall& d = delayed_[i];
         if (d.cancelled) continue;
         if (frame_ < d.setFrame || time_ + kTimeEpsilon < d.at) continue;
-        // The call may add calls (moving the list) or destroy the owner
-        // (cancelling its calls).
+        // The call may add calls (moving the list, not the names) or destroy
+        // the owner (cancelling its calls).
         Behaviour* owner = d.owner;
-        std::string method = d.method;
+        const std::string& method = callNames_[d.name];
         if (d.repeating) {
             d.at = d.period > 0.0f ? d.at + d.period : time_;
             if (d.at + kTimeEpsilon <= time_) d.at = time_ + std::max(0.0f, d.period);

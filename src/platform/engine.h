@@ -4,11 +4,13 @@
 // into fixed phases of each frame. One engine is current at a time; tests
 // make a fresh one each.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/outcome.h"
@@ -197,18 +199,26 @@ private:
     enum StepKind : std::size_t { kFixedStep, kFrameStep, kAfterFrameStep, kStepKinds };
     // A behaviour's calls are cancelled as it leaves the engine, so a call
     // not cancelled has a live owner. Passes over the list read only these
-    // entries.
-    struct alignas(64) DelayedCall {  // one a line
+    // entries, two a line; a call's method is kept by its number among the
+    // names calls were made with.
+    struct alignas(32) DelayedCall {
         Behaviour* owner = nullptr;
         double at = 0.0;
         std::uint64_t setFrame = 0;
         float period = 0.0f;
-        bool repeating = false;
-        bool cancelled = false;
-        std::string method;
+        std::uint32_t name : 30 = 0;
+        std::uint32_t repeating : 1 = 0;
+        std::uint32_t cancelled : 1 = 0;
     };
+    static_assert(sizeof(DelayedCall) == 32);
     DelayedCall* CallOf(const Behaviour* owner, std::uint32_t at);
+    static constexpr std::uint32_t kAnyCallName = 0xffffffffu;  // CancelInvoke and IsInvoking: all
     void CancelCallsOf(Behaviour* b);  // it leaves the engine
+    // The number of a method name calls were made with, added if new.
+    std::uint32_t CallName(std::string_view method);
+    // The number of a name calls were made with; false for one never used.
+    bool FindCallName(std::string_view method, std::uint32_t& name) const;
+    bool FindOtherCallName(std::string_view method, std::uint32_t& name) const;  // not the last found
     struct PendingDestroy {
         Ref<Object> target;
         double at = 0.0;
@@ -331,6 +341,15 @@ private:
     // its place, so a frame's queues allocate nothing once they have grown.
     std::vector<Waiting> spare_;
     std::vector<DelayedCall> delayed_;
+    std::deque<std::string> callNames_;  // by number; a deque, so names stay put as more come
+    std::unordered_map<std::string_view, std::uint32_t> callNameNumbers_;
+    // The last name found, checked first (a size no name has until then).
+    struct LastCallName {
+        const char* data = nullptr;
+        std::size_t size = ~std::size_t{0};
+        std::uint32_t name = 0;
+    };
+    mutable LastCallName lastCallName_;
     std::uint32_t callTidyUps_ = 1;  // tidy-ups of `delayed_` that moved calls (owners' places date from one)
     std::vector<PendingDestroy> destroys_;
     bool needsCompact_ = false;

@@ -1,5 +1,7 @@
 // Delayed calls by method name: once, repeating, cancelled, and their owner's end.
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/registry.h"
@@ -11,14 +13,23 @@ namespace {
 struct DcTarget : Behaviour {
     std::vector<long> pings;  // frames of the calls
     int pongs = 0;
+    int spreads = 0;
     void Ping() { pings.push_back(static_cast<long>(Time::frameCount())); }
+    // Makes calls far off by names no call had before.
+    void Spread() {
+        for (int i = 0; i < 64; ++i) Invoke("Far" + std::to_string(spreads) + "_" + std::to_string(i), 1000.0f);
+        ++spreads;
+    }
     void Pong() {
         ++pongs;
         ++allPongs;
     }
     static inline int allPongs = 0;
 };
-KELD_REGISTER(DcTarget, Behaviour).Method("Ping", &DcTarget::Ping).Method("Pong", &DcTarget::Pong);
+KELD_REGISTER(DcTarget, Behaviour)
+    .Method("Ping", &DcTarget::Ping)
+    .Method("Pong", &DcTarget::Pong)
+    .Method("Spread", &DcTarget::Spread);
 
 class EngineDelayedCall : public test::EngineTest {
 protected:
@@ -185,6 +196,67 @@ TEST_F(EngineDelayedCall, ANewOwnerGetsNoneOfAGoneOnesCallsAndReachesManyOfItsOw
     fresh->Invoke("Pong", 0.0f);
     Frame(0.1f);
     EXPECT_EQ(fresh->pongs, 1);
+}
+
+// Calls are told apart by the whole of their method's name, whoever first
+// made a call by it and whatever was asked about before.
+TEST_F(EngineDelayedCall, CancelsTellNamesApartExactly) {
+    DcTarget* a = target;
+    DcTarget* b = GameObject::Create("B")->AddComponent<DcTarget>();
+    struct Cancel {
+        const char* what;
+        bool byB;
+        const char* name;
+        std::vector<std::string> aKeeps, bKeeps;
+    } cases[] = {
+        {"a shorter name", false, "Pin", {"Ping", "Pings"}, {"Pong", "Ping"}},
+        {"a name others begin with", false, "Ping", {"Pin", "Pings"}, {"Pong", "Ping"}},
+        {"a longer name", false, "Pings", {"Ping", "Pin"}, {"Pong", "Ping"}},
+        {"a name only the other has", false, "Pong", {"Ping", "Pin", "Pings"}, {"Pong", "Ping"}},
+        {"a name no call ever had", false, "Pi", {"Ping", "Pin", "Pings"}, {"Pong", "Ping"}},
+        {"every name", false, "", {}, {"Pong", "Ping"}},
+        {"the other's name both have", true, "Ping", {"Ping", "Pin", "Pings"}, {"Pong"}},
+    };
+    const std::vector<std::string> asked{"Ping", "Pin", "Pings", "Pong", "Pi", "Pingss"};
+    for (const Cancel& c : cases) {
+        SCOPED_TRACE(c.what);
+        a->CancelInvoke();
+        b->CancelInvoke();
+        Frame(0.1f);  // the list is tidied between the cases
+        b->Invoke("Pong", 100.0f);
+        for (const char* name : {"Ping", "Pin", "Pings"}) a->Invoke(name, 100.0f);
+        b->Invoke("Ping", 100.0f);
+        for (const std::string& name : asked) (void)b->IsInvoking(name);
+        (c.byB ? b : a)->CancelInvoke(c.name);
+        for (auto [owner, keeps] : {std::pair{a, c.aKeeps}, std::pair{b, c.bKeeps}})
+            for (const std::string& name : asked)
+                EXPECT_EQ(owner->IsInvoking(name), std::find(keeps.begin(), keeps.end(), name) != keeps.end())
+                    << owner->name << " " << name;
+        Frame(0.1f);
+        for (auto [owner, keeps] : {std::pair{a, c.aKeeps}, std::pair{b, c.bKeeps}})
+            for (const std::string& name : asked)
+                EXPECT_EQ(owner->IsInvoking(name), std::find(keeps.begin(), keeps.end(), name) != keeps.end())
+                    << owner->name << " " << name << " after the tidy-up";
+    }
+}
+
+// A call that, as it fires, makes calls by many names never used before
+// keeps firing under its own name, and each new call is reached by its own.
+TEST_F(EngineDelayedCall, ACallMakingCallsByNewNamesKeepsItsOwn) {
+    target->InvokeRepeating("Spread", 0.0f, 0.1f);
+    for (int i = 0; i < 4; ++i) Frame(0.1f);
+    EXPECT_EQ(target->spreads, 4);
+    EXPECT_TRUE(target->IsInvoking("Spread"));
+    EXPECT_TRUE(target->IsInvoking("Far3_63"));
+    target->CancelInvoke("Far0_5");
+    EXPECT_FALSE(target->IsInvoking("Far0_5"));
+    EXPECT_TRUE(target->IsInvoking("Far0_4"));
+    EXPECT_TRUE(target->IsInvoking("Far0_50"));
+    EXPECT_FALSE(target->IsInvoking("Far4_0"));
+    target->CancelInvoke("Spread");
+    Frame(0.1f);
+    EXPECT_EQ(target->spreads, 4);
+    EXPECT_TRUE(target->IsInvoking("Far0_4"));
 }
 
 TEST_F(EngineDelayedCall, UnknownMethodIsLoggedOnceAndDropped) {
