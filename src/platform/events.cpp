@@ -1,5 +1,6 @@
 #include "platform/events.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -79,6 +80,13 @@ void ListenerPairs::Clear() {
     slots_.clear();
     count_ = 0;
     shift_ = 64;
+}
+
+void ListenerPairs::Reset(std::size_t pairs) {
+    const std::size_t size = std::bit_ceil(std::max<std::size_t>(16, pairs * 2));
+    slots_.assign(size, Slot{});
+    shift_ = static_cast<unsigned>(64 - std::countr_zero(size));
+    count_ = 0;
 }
 
 void ListenerPairs::Grow() {

@@ -35,6 +35,10 @@ public:
     // Drops the pair whose number `Find` or `Insert` gave.
     void Erase(std::uint64_t* stamp);
     void Clear();
+    // Empties it, with room for `pairs` pairs before it grows.
+    void Reset(std::size_t pairs);
+    // Whether the next new pair makes it grow.
+    bool Full() const { return (count_ + 1) * 2 > slots_.size(); }
     std::size_t size() const { return count_; }
 
 private:
@@ -98,6 +102,7 @@ public:
     template <class C>
     void Add(C* owner, void (C::*method)(Args...)) {
         static_assert(sizeof(method) <= sizeof(MethodBytes));
+        if (byKey_.Full()) RebuildPairs();
         const Key key = Append();
         Entry& e = entries_.back();
         Record& record = records_[key];
@@ -106,22 +111,47 @@ public:
         std::memcpy(e.method.data(), &method, sizeof(method));
         if (owner) record.owner = static_cast<const Object*>(owner)->token();
         e.token = record.owner ? record.owner.get() : &NoOwner();
+        record.last = 1;
         const auto [last, first] = byKey_.Insert(owner, e.method, key);
         if (!first) {
-            record.before = static_cast<Key>(*last);
+            const Key before = static_cast<Key>(*last);
+            if (before != key && Current(before, owner, e.method)) {
+                record.before = before;
+                records_[before].last = 0;
+            }
             *last = key;
         }
+        if constexpr (std::is_base_of_v<Component, C>)
+            if (owner) owner->SetLatestSubscription(key);
     }
     // Removes one copy (the last added) of that subscription.
     template <class C>
     void Remove(C* owner, void (C::*method)(Args...)) {
         MethodBytes bytes{};
         std::memcpy(bytes.data(), &method, sizeof(method));
-        std::uint64_t* last = byKey_.Find(owner, bytes);
+        // Most owners remove what they added last, their only copy of the
+        // pair: found through the key the owner keeps, it is retired with no
+        // look-up, which keeps its spent key until that is next read.
+        if constexpr (std::is_base_of_v<Component, C>) {
+            if (owner) {
+                const Key key = owner->latestSubscription();
+                if (Current(key, owner, bytes) && records_[key].before == 0 &&
+                    entries_[records_[key].place].token == static_cast<const Object*>(owner)->token().get()) {
+                    Retire(records_[key].place);
+                    Tidy();
+                    return;
+                }
+            }
+        }
+        std::uint64_t* last = FindLast(owner, bytes);
         if (!last) return;
-        const Record& record = records_[*last];
-        if (record.before) *last = record.before;
-        else byKey_.Erase(last);
+        Record& record = records_[*last];
+        if (record.before) {
+            *last = record.before;
+            records_[record.before].last = 1;
+        } else {
+            byKey_.Erase(last);
+        }
         Retire(record.place);
         Tidy();
     }
@@ -221,6 +251,7 @@ private:
     static constexpr std::size_t kAhead = 32;
     using MethodBytes = detail::ListenerMethod;
     using Key = std::uint32_t;  // a record's index; 0: none
+    static constexpr Key kNoPlace = 0x7fffffff;  // a reclaimed record's
     // How to call a listener of one class, and where in its owner the call
     // most likely reads first: past what the class takes from the engine,
     // where its own fields begin.
@@ -243,11 +274,12 @@ private:
     struct alignas(32) Record {
         std::shared_ptr<ObjectToken> owner;
         std::unique_ptr<std::function<void(Args...)>> fn;
-        Key place = 0;
+        Key place : 31 = 0;
+        Key last : 1 = 0;  // the last living copy of its pair: the look-up holds its key
         Key before = 0;
 
         Record() = default;
-        Record(const Record& o) : owner(o.owner), place(o.place), before(o.before) {
+        Record(const Record& o) : owner(o.owner), place(o.place), last(o.last), before(o.before) {
             if (o.fn) fn = std::make_unique<std::function<void(Args...)>>(*o.fn);
         }
         Record(Record&&) noexcept = default;
@@ -287,6 +319,32 @@ private:
     }
     static bool Living(const Entry& e) { return e.removed == kLive && (!e.token || e.token->target); }
 
+    // Whether `key` (from the look-up or an owner) is the last living copy
+    // of the pair: keys the look-up holds may be spent, and used again.
+    bool Current(Key key, const void* owner, const MethodBytes& method) const {
+        if (key >= records_.size() || !records_[key].last || records_[key].place >= entries_.size()) return false;
+        const Entry& e = entries_[records_[key].place];
+        return e.removed == kLive && e.target == owner && e.method == method;
+    }
+    // The look-up's place for the key of the pair's last living copy, or null.
+    std::uint64_t* FindLast(const void* owner, const MethodBytes& method) {
+        std::uint64_t* last = byKey_.Find(owner, method);
+        return last && Current(static_cast<Key>(*last), owner, method) ? last : nullptr;
+    }
+    // Makes the look-up anew from the living subscriptions, leaving out
+    // spent keys, with room for as many pairs as the list has entries or
+    // twice the pairs it has, whichever is more: it is remade only after
+    // about half as many new pairs as there are entries.
+    void RebuildPairs() {
+        std::size_t pairs = 0;
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            pairs += entries_[i].removed == kLive && records_[keys_[i]].last ? 1 : 0;
+        byKey_.Reset(std::max(entries_.size() + 1, 2 * pairs + 2));
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].removed == kLive && records_[keys_[i]].last)
+                byKey_.Insert(entries_[i].target, entries_[i].method, keys_[i]);
+    }
+
     // A new entry at the end of the list, with a record; its key.
     Key Append() {
         Key key;
@@ -311,10 +369,14 @@ private:
     void Forget(std::size_t index) {
         const Entry& e = entries_[index];
         const Key key = keys_[index], before = records_[key].before;
-        if (std::uint64_t* last = byKey_.Find(e.target, e.method)) {
+        if (std::uint64_t* last = FindLast(e.target, e.method)) {
             if (*last == key) {
-                if (before) *last = before;
-                else byKey_.Erase(last);
+                if (before) {
+                    *last = before;
+                    records_[before].last = 1;
+                } else {
+                    byKey_.Erase(last);
+                }
             } else {
                 // A later copy of the pair: unlink this one from the chain.
                 for (Key at = static_cast<Key>(*last); at;) {
@@ -349,6 +411,8 @@ private:
             if (entries_[r].removed != kLive) {
                 record.owner.reset();
                 record.fn.reset();
+                record.place = kNoPlace;
+                record.last = 0;
                 record.before = 0;
                 freeKeys_.push_back(key);
                 continue;

@@ -55,6 +55,10 @@ public:
     bool destroyPending() const { return destroyPending_; }
     // Whether this is a Behaviour: the engine asks it of every component it walks.
     bool isBehaviour() const { return isBehaviour_; }
+    // The key of this component's latest static-event subscription (in any
+    // event), which a removal tries before looking the pair up; 0: none.
+    std::uint32_t latestSubscription() const { return latestSubscription_.key; }
+    void SetLatestSubscription(std::uint32_t key) { latestSubscription_.key = key; }
 
 protected:
     Component() = default;
@@ -68,6 +72,13 @@ private:
     bool destroyPending_ = false;
     bool isBehaviour_ = false;
     unsigned char physicsCallbacks_ = 0;
+    // Beside the flags a teardown reads; a copy starts without one.
+    struct SubscriptionKey {
+        std::uint32_t key = 0;
+        SubscriptionKey() = default;
+        SubscriptionKey(const SubscriptionKey&) {}
+        SubscriptionKey& operator=(const SubscriptionKey&) { return *this; }
+    } latestSubscription_;
     mutable WarnedOnce warnedOnce_;
 };
 

@@ -241,6 +241,56 @@ TEST_F(Events, OwnersGoneAfterARaiseFoundThemAllAreNeverCalled) {
     }
 }
 
+// A removal first tries the key its owner kept of its latest subscription,
+// which may be another event's or spent: it takes that one only when it is
+// the owner's only copy of the pair here, so the last copy still goes first,
+// and an owner made in a destroyed one's memory never takes the old one's.
+TEST_F(Events, ARemovalTakesTheLastCopyWhateverKeyItsOwnerKept) {
+    EvListener *a = listeners[0], *b = listeners[1], *c = listeners[2];
+    StaticEvent<int> other;
+    raised.Add(a, &EvListener::OnRaised);
+    raised.Add(b, &EvListener::OnRaised);
+    raised.Add(a, &EvListener::OnRaised);
+    other.Add(a, &EvListener::OnOther);  // a now keeps the key of its first copy here
+    raised.Remove(a, &EvListener::OnRaised);
+    EXPECT_EQ(Raise(1), (Calls{"a:1", "b:1"})) << "the last copy goes";
+    other.Add(c, &EvListener::OnOther);
+    other.Add(b, &EvListener::OnOther);  // b's only copy here has the key b now keeps
+    raised.Remove(b, &EvListener::OnRaised);
+    EXPECT_EQ(Raise(2), (Calls{"a:2"}));
+
+    // A key spent and given again, and pairs subscribed anew after a removal.
+    for (int round = 0; round < 3; ++round) {
+        raised.Add(c, &EvListener::OnRaised);
+        raised.Add(b, &EvListener::OnRaised);
+        raised.Add(c, &EvListener::OnRaised);
+        raised.Remove(c, &EvListener::OnRaised);
+        raised.Remove(b, &EvListener::OnRaised);
+        EXPECT_EQ(Raise(3), (Calls{"a:3", "c:3"}));
+        raised.Remove(c, &EvListener::OnRaised);
+        raised.Remove(c, &EvListener::OnRaised);  // none left: nothing changes
+        EXPECT_EQ(Raise(4), (Calls{"a:4"}));
+    }
+
+    // An owner destroyed with its subscription in place, and one made in its
+    // memory (the objects' memory is used again) subscribing the same way.
+    auto* gone = GameObject::Create("Gone")->AddComponent<EvListener>();
+    gone->label = "gone";
+    raised.Add(gone, &EvListener::OnRaised);
+    DestroyImmediate(gone->gameObject());
+    auto* fresh = GameObject::Create("Fresh")->AddComponent<EvListener>();
+    fresh->label = "fresh";
+    other.Add(fresh, &EvListener::OnRaised);
+    raised.Remove(fresh, &EvListener::OnRaised);  // never subscribed here: nothing changes
+    raised.Add(fresh, &EvListener::OnRaised);
+    EXPECT_EQ(Raise(5), (Calls{"a:5", "fresh:5"}));
+    raised.Remove(fresh, &EvListener::OnRaised);
+    EXPECT_EQ(Raise(6), (Calls{"a:6"}));
+    raised.Add(fresh, &EvListener::OnRaised);
+    EXPECT_EQ(Raise(7), (Calls{"a:7", "fresh:7"}));
+    EXPECT_EQ(raised.Count(), 2u);
+}
+
 TEST_F(Events, FreeListenersAreCalledInOrderAndRemovedById) {
     std::vector<int> seen;
     const int first = raised.AddListener([&](int n) { seen.push_back(n); });
@@ -391,123 +441,129 @@ TEST_F(Events, StaticEventRemovalsMatchAPlainListAcrossReclaiming) {
 // what order, or which copy of a duplicate a removal takes. A copy made on
 // the way goes on as the list was when it was made.
 TEST_F(Events, StaticEventMatchesAPlainListThroughRandomChanges) {
-    struct Sub {
-        EvListener* owner;  // null: a free listener
-        bool other;
-        int id;     // a free listener's
-        int label;  // a free listener's
-    };
-    std::vector<EvListener*> owners = NumberedListeners(12);
-    int made = static_cast<int>(owners.size());
-    std::vector<Sub> model;
-    std::vector<int> ids;  // every free listener's id, removed ones too
-    std::mt19937 random(7);
-    auto label = [](const Sub& s, int n) {
-        if (!s.owner) return "free" + std::to_string(s.label) + ":" + std::to_string(n);
-        return s.owner->label + (s.other ? ".other:" : ":") + std::to_string(n);
-    };
-    auto expected = [&](const std::vector<Sub>& subs, int n) {
-        Calls out;
-        for (const Sub& s : subs) out.push_back(label(s, n));
-        return out;
-    };
-    auto alive = [&](const Sub& s) { return !s.owner || std::find(owners.begin(), owners.end(), s.owner) != owners.end(); };
-    auto add = [&] {
-        if (random() % 5 == 0) {
-            const int n = static_cast<int>(ids.size());
-            const int id = raised.AddListener(
-                [n](int k) { calls.push_back("free" + std::to_string(n) + ":" + std::to_string(k)); });
-            ids.push_back(id);
-            model.push_back({nullptr, false, id, n});
-            return;
-        }
-        EvListener* o = owners[random() % owners.size()];
-        const bool other = random() % 3 == 0;
-        if (other) raised.Add(o, &EvListener::OnOther);
-        else raised.Add(o, &EvListener::OnRaised);
-        model.push_back({o, other, 0, 0});
-    };
-    auto remove = [&] {
-        if (random() % 4 == 0 && !ids.empty()) {
-            const int id = ids[random() % ids.size()];  // maybe removed already
-            raised.RemoveListener(id);
-            std::erase_if(model, [&](const Sub& s) { return !s.owner && s.id == id; });
-            return;
-        }
-        EvListener* o = owners[random() % owners.size()];  // maybe not subscribed
-        const bool other = random() % 3 == 0;
-        if (other) raised.Remove(o, &EvListener::OnOther);
-        else raised.Remove(o, &EvListener::OnRaised);
-        for (auto it = model.rbegin(); it != model.rend(); ++it)
-            if (it->owner == o && it->other == other) {
-                model.erase(std::next(it).base());
-                break;
+    // A few owners, each with many copies of its pairs; then many, each
+    // mostly with one (what it added last, removed without a look-up).
+    for (const int ownerCount : {12, 300}) {
+        SCOPED_TRACE(std::to_string(ownerCount) + " owners");
+        raised.Clear();
+        struct Sub {
+            EvListener* owner;  // null: a free listener
+            bool other;
+            int id;     // a free listener's
+            int label;  // a free listener's
+        };
+        std::vector<EvListener*> owners = NumberedListeners(ownerCount);
+        int made = static_cast<int>(owners.size());
+        std::vector<Sub> model;
+        std::vector<int> ids;  // every free listener's id, removed ones too
+        std::mt19937 random(static_cast<unsigned>(7 + ownerCount));
+        auto label = [](const Sub& s, int n) {
+            if (!s.owner) return "free" + std::to_string(s.label) + ":" + std::to_string(n);
+            return s.owner->label + (s.other ? ".other:" : ":") + std::to_string(n);
+        };
+        auto expected = [&](const std::vector<Sub>& subs, int n) {
+            Calls out;
+            for (const Sub& s : subs) out.push_back(label(s, n));
+            return out;
+        };
+        auto alive = [&](const Sub& s) { return !s.owner || std::find(owners.begin(), owners.end(), s.owner) != owners.end(); };
+        auto add = [&] {
+            if (random() % 5 == 0) {
+                const int n = static_cast<int>(ids.size());
+                const int id = raised.AddListener(
+                    [n](int k) { calls.push_back("free" + std::to_string(n) + ":" + std::to_string(k)); });
+                ids.push_back(id);
+                model.push_back({nullptr, false, id, n});
+                return;
             }
-    };
-    // Destroys one owner (not `keep`) and puts a new one in its place.
-    auto destroy = [&](const EvListener* keep) {
-        const std::size_t at = random() % owners.size();
-        if (owners[at] == keep) return;
-        DestroyImmediate(owners[at]->gameObject());
-        auto* fresh = GameObject::Create("M" + std::to_string(made))->AddComponent<EvListener>();
-        fresh->label = std::to_string(made++);
-        owners[at] = fresh;
-        std::erase_if(model, [&](const Sub& s) { return !alive(s); });
-    };
-
-    std::unique_ptr<StaticEvent<int>> copy;
-    std::vector<Sub> copyModel;
-    for (int step = 1; step <= 4000; ++step) {
-        const unsigned roll = random() % 100;
-        // Mostly adding, then mostly removing, by turns: the list grows and shrinks.
-        const unsigned adding = (step / 500) % 2 == 0 ? 55 : 35;
-        if (roll < adding) {
-            add();
-        } else if (roll < 88) {
-            remove();
-        } else if (roll < 92) {
-            destroy(nullptr);
-        } else if (roll < 97 && !model.empty() && model.front().owner && !model.front().other) {
-            // The first listener changes the list while the raise runs: those
-            // it removes are still called in it, those it adds are not, and
-            // those whose owners it destroys are not.
-            const std::vector<Sub> before = model;
-            EvListener* first = model.front().owner;
-            bool done = false;
-            first->whenCalled = [&] {
-                if (std::exchange(done, true)) return;
-                for (int k = 0; k < 4; ++k) {
-                    const unsigned what = random() % 3;
-                    if (what == 0) add();
-                    else if (what == 1) remove();
-                    else destroy(first);
+            EvListener* o = owners[random() % owners.size()];
+            const bool other = random() % 3 == 0;
+            if (other) raised.Add(o, &EvListener::OnOther);
+            else raised.Add(o, &EvListener::OnRaised);
+            model.push_back({o, other, 0, 0});
+        };
+        auto remove = [&] {
+            if (random() % 4 == 0 && !ids.empty()) {
+                const int id = ids[random() % ids.size()];  // maybe removed already
+                raised.RemoveListener(id);
+                std::erase_if(model, [&](const Sub& s) { return !s.owner && s.id == id; });
+                return;
+            }
+            EvListener* o = owners[random() % owners.size()];  // maybe not subscribed
+            const bool other = random() % 3 == 0;
+            if (other) raised.Remove(o, &EvListener::OnOther);
+            else raised.Remove(o, &EvListener::OnRaised);
+            for (auto it = model.rbegin(); it != model.rend(); ++it)
+                if (it->owner == o && it->other == other) {
+                    model.erase(std::next(it).base());
+                    break;
                 }
-            };
-            const Calls got = Raise(-step);
-            first->whenCalled = nullptr;
-            Calls during;
-            for (const Sub& s : before)
-                if (alive(s)) during.push_back(label(s, -step));
-            ASSERT_EQ(got, during) << "the raise at step " << step;
-        } else if (!copy) {
-            copy = std::make_unique<StaticEvent<int>>(raised);
-            copyModel = model;
-        } else {
-            std::erase_if(copyModel, [&](const Sub& s) { return !alive(s); });
-            calls.clear();
-            copy->Invoke(step);
-            ASSERT_EQ(calls, expected(copyModel, step)) << "the copy at step " << step;
-            ASSERT_EQ(copy->Count(), copyModel.size()) << "the copy at step " << step;
-            copy.reset();
+        };
+        // Destroys one owner (not `keep`) and puts a new one in its place.
+        auto destroy = [&](const EvListener* keep) {
+            const std::size_t at = random() % owners.size();
+            if (owners[at] == keep) return;
+            DestroyImmediate(owners[at]->gameObject());
+            auto* fresh = GameObject::Create("M" + std::to_string(made))->AddComponent<EvListener>();
+            fresh->label = std::to_string(made++);
+            owners[at] = fresh;
+            std::erase_if(model, [&](const Sub& s) { return !alive(s); });
+        };
+
+        std::unique_ptr<StaticEvent<int>> copy;
+        std::vector<Sub> copyModel;
+        for (int step = 1; step <= 4000; ++step) {
+            const unsigned roll = random() % 100;
+            // Mostly adding, then mostly removing, by turns: the list grows and shrinks.
+            const unsigned adding = (step / 500) % 2 == 0 ? 55 : 35;
+            if (roll < adding) {
+                add();
+            } else if (roll < 88) {
+                remove();
+            } else if (roll < 92) {
+                destroy(nullptr);
+            } else if (roll < 97 && !model.empty() && model.front().owner && !model.front().other) {
+                // The first listener changes the list while the raise runs: those
+                // it removes are still called in it, those it adds are not, and
+                // those whose owners it destroys are not.
+                const std::vector<Sub> before = model;
+                EvListener* first = model.front().owner;
+                bool done = false;
+                first->whenCalled = [&] {
+                    if (std::exchange(done, true)) return;
+                    for (int k = 0; k < 4; ++k) {
+                        const unsigned what = random() % 3;
+                        if (what == 0) add();
+                        else if (what == 1) remove();
+                        else destroy(first);
+                    }
+                };
+                const Calls got = Raise(-step);
+                first->whenCalled = nullptr;
+                Calls during;
+                for (const Sub& s : before)
+                    if (alive(s)) during.push_back(label(s, -step));
+                ASSERT_EQ(got, during) << "the raise at step " << step;
+            } else if (!copy) {
+                copy = std::make_unique<StaticEvent<int>>(raised);
+                copyModel = model;
+            } else {
+                std::erase_if(copyModel, [&](const Sub& s) { return !alive(s); });
+                calls.clear();
+                copy->Invoke(step);
+                ASSERT_EQ(calls, expected(copyModel, step)) << "the copy at step " << step;
+                ASSERT_EQ(copy->Count(), copyModel.size()) << "the copy at step " << step;
+                copy.reset();
+            }
+            ASSERT_EQ(Raise(step), expected(model, step)) << "after step " << step;
+            ASSERT_EQ(raised.Count(), model.size()) << "after step " << step;
         }
-        ASSERT_EQ(Raise(step), expected(model, step)) << "after step " << step;
-        ASSERT_EQ(raised.Count(), model.size()) << "after step " << step;
+        while (!model.empty()) {
+            remove();
+            ASSERT_EQ(Raise(0), expected(model, 0));
+        }
+        EXPECT_FALSE(raised.HasListeners());
     }
-    while (!model.empty()) {
-        remove();
-        ASSERT_EQ(Raise(0), expected(model, 0));
-    }
-    EXPECT_FALSE(raised.HasListeners());
 }
 
 // The look-up of a subscription by owner and method keeps, through growing
