@@ -1,7 +1,13 @@
 #include "platform/object.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace keld {
 namespace {
@@ -20,6 +26,53 @@ std::uint64_t nextId() {
 #ifndef KELD_SLABS
 #define KELD_SLABS 1
 #endif
+
+// Every slab is cut from a region of 2 MiB that starts on a multiple of its
+// size, and asks the kernel to back it with huge pages where it can: a
+// level's objects then sit in a few pages, and walking them all misses the
+// address cache once in a region, not once in 4 KiB. Regions are per
+// thread, like the lists of free slots, and never given back.
+constexpr std::size_t kRegionBytes = std::size_t{2} << 20;
+
+[[maybe_unused]] void* NewRegion() {
+#if defined(__linux__)
+    // Twice the size, so that an aligned region lies inside; the rest goes back.
+    void* got = ::mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (got == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(got);
+    const std::uintptr_t aligned = (start + kRegionBytes - 1) & ~(std::uintptr_t{kRegionBytes} - 1);
+    if (aligned > start) ::munmap(got, aligned - start);
+    if (const std::uintptr_t tail = start + 2 * kRegionBytes - (aligned + kRegionBytes); tail > 0)
+        ::munmap(reinterpret_cast<void*>(aligned + kRegionBytes), tail);
+    auto* region = reinterpret_cast<void*>(aligned);
+#if defined(MADV_HUGEPAGE)
+    ::madvise(region, kRegionBytes, MADV_HUGEPAGE);  // a hint: without it the pages are small
+#endif
+    return region;
+#else
+    return ::operator new(kRegionBytes, std::align_val_t{64});
+#endif
+}
+
+// `bytes` (a multiple of 64, at most a region) from the thread's region.
+// Slabs are a power of two in size, and so is the span of addresses a
+// cache maps onto its sets: five lines between one slab and the next keep
+// the first slots of all slabs from landing in the same sets.
+constexpr std::size_t kSlabGap = 5 * 64;
+
+[[maybe_unused]] void* SlabMemory(std::size_t bytes) {
+    thread_local unsigned char* next = nullptr;
+    thread_local std::size_t left = 0;
+    if (left < bytes) {
+        next = static_cast<unsigned char*>(NewRegion());
+        left = kRegionBytes;
+    }
+    void* p = next;
+    const std::size_t step = std::min(left, bytes + kSlabGap);
+    next += step;
+    left -= step;
+    return p;
+}
 
 // Tokens come and go by the hundred thousand when a level loads or goes.
 // They are cut from slabs of their own: made and dropped in a few steps, and
@@ -55,7 +108,8 @@ private:
         return head;
     }
     static void Refill(Free*& head) {
-        auto* slab = static_cast<Free*>(::operator new(sizeof(Free) * kPerSlab, std::align_val_t{alignof(Free)}));
+        static_assert(sizeof(Free) * kPerSlab % 64 == 0 && alignof(Free) <= 64);
+        auto* slab = static_cast<Free*>(SlabMemory(sizeof(Free) * kPerSlab));
         for (std::size_t i = kPerSlab; i-- > 0;) {
             slab[i].next = head;
             head = &slab[i];
@@ -104,7 +158,7 @@ FreeSlot*& FreeSlots(std::size_t step) {
 }
 
 void RefillSlots(FreeSlot*& head, std::size_t slotBytes) {
-    auto* slab = static_cast<unsigned char*>(::operator new(kSlabBytes, std::align_val_t{kLine}));
+    auto* slab = static_cast<unsigned char*>(SlabMemory(kSlabBytes));
     // Linked from the top down, so that they are taken in address order.
     for (std::size_t at = kSlabBytes / slotBytes * slotBytes; at > 0;) {
         at -= slotBytes;
