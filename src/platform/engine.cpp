@@ -95,7 +95,9 @@ Engine::~Engine() {
     loading_ = true;  // a load asked for from the last steps never happens
     UnloadScene(*active_);
     UnloadScene(*persistent_);
-    for (auto* list : {&nextFrame_, &endOfFrame_, &fixedStep_, &polled_, &gameTimers_, &realTimers_}) list->clear();
+    for (auto* list : {&nextFrame_, &endOfFrame_, &fixedStep_, &polled_}) list->clear();
+    gameTimers_.Clear();
+    realTimers_.Clear();
     coroutines_.clear();
     delayed_.clear();
     systems_.clear();
@@ -139,13 +141,19 @@ void Engine::UpdateStepEntries(Behaviour* b) {
 // Calls the step on each receiver in list order. Entries made during the walk
 // (behaviours added by a step) wait for the next one; an entry switched on or
 // off during it counts from the moment the walk reaches it.
+// The walk is a function of its own, so that it keeps what it reads in
+// registers, and it asks ahead without a test while there is an entry there.
 template <class Call>
-void Engine::RunStep(StepKind kind, const char* what, Call call) {
+[[gnu::noinline]] void Engine::RunStep(StepKind kind, const char* what, Call call) {
     const std::vector<Behaviour*>& receivers = stepLists_[kind].receivers;
-    for (std::size_t i = 0, n = receivers.size(); i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(receivers[i + kAhead]);
+    const std::size_t n = receivers.size();
+    std::size_t i = 0;
+    for (; i + kAhead < n; ++i) {
+        __builtin_prefetch(receivers[i + kAhead]);
         if (Behaviour* b = receivers[i]) Guarded(what, b, [&call, b] { call(b); });
     }
+    for (; i < n; ++i)
+        if (Behaviour* b = receivers[i]) Guarded(what, b, [&call, b] { call(b); });
 }
 
 void Engine::Unregister(Behaviour* b) {
@@ -354,8 +362,8 @@ void Engine::Step(float dt) {
     const std::uint64_t frame = frame_;
     const double now = time_, unscaledNow = unscaledTime_;
     std::vector<Waiting> due = Take(nextFrame_);
-    TakeDue(gameTimers_, now, due);
-    TakeDue(realTimers_, unscaledNow, due);
+    gameTimers_.TakeDue(now + kTimeEpsilon, due);
+    realTimers_.TakeDue(unscaledNow + kTimeEpsilon, due);
     for (Waiting& w : polled_) due.push_back(std::move(w));
     polled_.clear();
     ResumeDue(std::move(due), [frame, now, unscaledNow](const CoroutineState& c) {
@@ -587,9 +595,7 @@ void Engine::File(Waiting w) {
         }
         case WaitKind::Seconds:
         case WaitKind::SecondsRealtime: {
-            auto& timers = w.c->wait.kind == WaitKind::Seconds ? gameTimers_ : realTimers_;
-            timers.push_back(std::move(w));
-            std::push_heap(timers.begin(), timers.end(), LaterTimer{});
+            (w.c->wait.kind == WaitKind::Seconds ? gameTimers_ : realTimers_).Push(std::move(w));
             break;
         }
         default: break;  // waits on another sequence: that one's end resumes it
@@ -631,13 +637,48 @@ std::vector<Engine::Waiting> Engine::Take(std::vector<Waiting>& list) {
     return taken;
 }
 
-// Moves the timers due by `now` to `out`.
-void Engine::TakeDue(std::vector<Waiting>& timers, double now, std::vector<Waiting>& out) {
-    while (!timers.empty() && now + kTimeEpsilon >= timers.front().at) {
-        std::pop_heap(timers.begin(), timers.end(), LaterTimer{});
-        if (!timers.back().stale()) out.push_back(std::move(timers.back()));
-        timers.pop_back();
+void Engine::TimerQueue::Push(Waiting w) {
+    std::uint32_t entry;
+    if (freeEntries_.empty()) {
+        entry = static_cast<std::uint32_t>(entries_.size());
+        entries_.push_back(std::move(w));
+    } else {
+        entry = freeEntries_.back();
+        freeEntries_.pop_back();
+        entries_[entry] = std::move(w);
     }
+    heap_.push_back({entries_[entry].at, entry});
+    std::push_heap(heap_.begin(), heap_.end(), Later{});
+}
+
+// Those gone stale go too: the pass over the due drops them as it reads
+// their sequences, which it asks for ahead, where here each would be waited
+// for in turn.
+void Engine::TimerQueue::TakeDue(double due, std::vector<Waiting>& out) {
+    while (!heap_.empty() && due >= heap_.front().at) {
+        std::pop_heap(heap_.begin(), heap_.end(), Later{});
+        const std::uint32_t entry = heap_.back().entry;
+        heap_.pop_back();
+        out.push_back(std::move(entries_[entry]));
+        freeEntries_.push_back(entry);
+    }
+}
+
+void Engine::TimerQueue::EraseStale() {
+    std::erase_if(heap_, [this](const Key& k) {
+        Waiting& w = entries_[k.entry];
+        if (!w.stale()) return false;
+        w.c.reset();
+        freeEntries_.push_back(k.entry);
+        return true;
+    });
+    std::make_heap(heap_.begin(), heap_.end(), Later{});
+}
+
+void Engine::TimerQueue::Clear() {
+    heap_.clear();
+    entries_.clear();
+    freeEntries_.clear();
 }
 
 namespace {
@@ -666,6 +707,7 @@ void Engine::ResumeDue(std::vector<Waiting> candidates, Due due) {
     if (!std::is_sorted(candidates.begin(), candidates.end(), earlier))
         std::sort(candidates.begin(), candidates.end(), earlier);
     std::size_t kept = 0;
+    for (std::size_t i = 0, n = std::min(candidates.size(), kAhead); i < n; ++i) PrefetchSequence(candidates[i].c.get());
     for (std::size_t i = 0, n = candidates.size(); i < n; ++i) {
         if (i + kAhead < n) PrefetchSequence(candidates[i + kAhead].c.get());
         if (i + kAhead / 2 < n) PrefetchFrame(candidates[i + kAhead / 2].c.get());
@@ -1305,9 +1347,10 @@ void Engine::Compact() {
         }
         coroutines_.resize(w);
         coroutinesEnded_ = 0;
-        for (auto* list : {&nextFrame_, &endOfFrame_, &fixedStep_, &polled_, &gameTimers_, &realTimers_})
+        for (auto* list : {&nextFrame_, &endOfFrame_, &fixedStep_, &polled_})
             std::erase_if(*list, [](const Waiting& w) { return w.stale(); });
-        for (auto* timers : {&gameTimers_, &realTimers_}) std::make_heap(timers->begin(), timers->end(), LaterTimer{});
+        gameTimers_.EraseStale();
+        realTimers_.EraseStale();
     }
     if (std::erase_if(delayed_, [](const auto& d) { return d.cancelled; }) > 0) {
         // The owners of the calls that are left learn their new places. An

@@ -247,9 +247,28 @@ private:
         std::uint64_t order = 0;
         bool stale() const { return c->done || c->armed != armed; }
     };
-    // Orders the timer heaps: the earliest due on top.
-    struct LaterTimer {
-        bool operator()(const Waiting& a, const Waiting& b) const { return a.at > b.at; }
+    // Sequences waiting on a clock, the earliest due on top. The heap holds
+    // only each one's due time and its place among the entries, so that its
+    // sifts stay on a few lines; the entries keep their places until taken.
+    class TimerQueue {
+    public:
+        void Push(Waiting w);
+        // Moves those due by `due` (a time on this queue's clock) to `out`.
+        void TakeDue(double due, std::vector<Waiting>& out);
+        void EraseStale();
+        void Clear();
+
+    private:
+        struct Key {
+            double at;
+            std::uint32_t entry;
+        };
+        struct Later {
+            bool operator()(const Key& a, const Key& b) const { return a.at > b.at; }
+        };
+        std::vector<Key> heap_;
+        std::vector<Waiting> entries_;
+        std::vector<std::uint32_t> freeEntries_;
     };
     static bool MayRun(const CoroutineState& c);
     void Resume(const std::shared_ptr<CoroutineState>& c);
@@ -257,7 +276,6 @@ private:
     void File(Waiting w);
     void Finish(const std::shared_ptr<CoroutineState>& c);
     std::vector<Waiting> Take(std::vector<Waiting>& list);
-    static void TakeDue(std::vector<Waiting>& timers, double now, std::vector<Waiting>& out);
     template <class Due> void ResumeDue(std::vector<Waiting> candidates, Due due);
     void StopCoroutinesOf(const std::vector<Behaviour*>& owners);
     void Unregister(Behaviour* b);
@@ -336,7 +354,7 @@ private:
     // waiters and files them under the next frame when it is done; only the
     // conditions are asked every frame.
     std::vector<Waiting> nextFrame_, endOfFrame_, fixedStep_, polled_;
-    std::vector<Waiting> gameTimers_, realTimers_;
+    TimerQueue gameTimers_, realTimers_;
     // An emptied queue kept for its storage: taking a queue leaves this in
     // its place, so a frame's queues allocate nothing once they have grown.
     std::vector<Waiting> spare_;

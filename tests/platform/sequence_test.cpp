@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/registry.h"
@@ -328,6 +329,67 @@ TEST_F(Sequence, SequencesDueTogetherResumeInTheOrderTheyStarted) {
     Frame(0.1f);
     EXPECT_EQ(trace, (std::vector<std::string>{"a", "b sees a", "c", "d", "f"}));
     EXPECT_EQ(engine->runningCoroutines(), 1u);
+}
+
+// Waits on both clocks of a few frames each; notes the frame it resumed in.
+Routine Ticking(std::vector<std::pair<long, int>>& heard, int id, std::vector<int> frames, bool realtime) {
+    for (int k : frames) {
+        // Half a frame past k frames, so that no due time falls on a frame's.
+        const float seconds = (static_cast<float>(k) + 0.5f) * 0.1f;
+        if (realtime) co_yield WaitForSecondsRealtime(seconds);
+        else co_yield WaitForSeconds(seconds);
+        heard.emplace_back(static_cast<long>(Time::frameCount()), id);
+    }
+}
+
+// Hundreds of timed waits, with sequences stopped while they wait and others
+// started in their place, against a plain model: each resumes in the first
+// frame at or past its due time, and those due together in start order.
+TEST_F(Sequence, TimedWaitsMatchAPlainModelThroughStopsAndStarts) {
+    struct Modelled {
+        long next = 0;  // the frame it is due in
+        std::vector<int> frames;
+        std::size_t done = 0;
+        Coroutine handle;
+        bool live = true;
+    };
+    std::vector<Modelled> model;  // by id, which is start order
+    std::vector<std::pair<long, int>> heard;
+    std::mt19937 random(11);
+    auto start = [&] {
+        Modelled m;
+        for (int n = 1 + static_cast<int>(random() % 6); n > 0; --n) m.frames.push_back(static_cast<int>(random() % 6));
+        m.next = static_cast<long>(engine->frameCount()) + m.frames[0] + 1;
+        const int id = static_cast<int>(model.size());
+        m.handle = waiter->StartCoroutine(Ticking(heard, id, m.frames, random() % 3 == 0));
+        model.push_back(std::move(m));
+    };
+    for (int i = 0; i < 300; ++i) start();
+    for (int frame = 0; frame < 400; ++frame) {
+        // Between frames: stop some while they wait, start others.
+        for (int n = static_cast<int>(random() % 8); n > 0; --n) {
+            Modelled& m = model[random() % model.size()];
+            if (!m.live) continue;
+            waiter->StopCoroutine(m.handle);
+            m.live = false;
+        }
+        if (frame < 300)
+            for (int n = static_cast<int>(random() % 8); n > 0; --n) start();
+        heard.clear();
+        Frame(0.1f);
+        const long now = static_cast<long>(engine->frameCount());
+        std::vector<std::pair<long, int>> expected;
+        for (std::size_t id = 0; id < model.size(); ++id) {
+            Modelled& m = model[id];
+            if (!m.live || m.next != now) continue;
+            expected.emplace_back(now, static_cast<int>(id));
+            if (++m.done == m.frames.size()) m.live = false;
+            else m.next = now + m.frames[m.done] + 1;
+        }
+        ASSERT_EQ(heard, expected) << "frame " << now;
+    }
+    for (const Modelled& m : model) EXPECT_FALSE(m.live);
+    EXPECT_EQ(engine->runningCoroutines(), 0u);
 }
 
 TEST_F(Sequence, WaitingForAnotherSequenceResumesWhenItEndsOrIsStopped) {
