@@ -1,6 +1,7 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +102,13 @@ Engine::~Engine() {
     coroutines_.clear();
     delayed_.clear();
     systems_.clear();
+    systemsByKey_.clear();
     g_current = nullptr;
+}
+
+std::size_t Engine::NewSystemKey() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 Engine& Engine::Current() {

@@ -158,16 +158,22 @@ public:
     bool IsInvoking(const Behaviour* owner, std::string_view method) const;
 
     // ---- systems ----
+    // Components ask for their systems many times a frame: each system type
+    // gets a number the first time any engine asks for it, and an engine
+    // finds its systems by that number.
     template <class T> T& GetSystem() {
-        auto it = systemIndex_.find(std::type_index(typeid(T)));
-        if (it != systemIndex_.end()) return static_cast<T&>(*systems_[it->second]);
-        systems_.push_back(std::make_unique<T>());
-        systemIndex_[std::type_index(typeid(T))] = systems_.size() - 1;
-        return static_cast<T&>(*systems_.back());
+        const std::size_t key = SystemKey<T>();
+        if (key < systemsByKey_.size() && systemsByKey_[key]) return static_cast<T&>(*systemsByKey_[key]);
+        auto made = std::make_unique<T>();  // may ask for other systems first
+        T& system = *made;
+        systems_.push_back(std::move(made));
+        if (systemsByKey_.size() <= key) systemsByKey_.resize(key + 1, nullptr);
+        systemsByKey_[key] = &system;
+        return system;
     }
     template <class T> T* FindSystem() {
-        auto it = systemIndex_.find(std::type_index(typeid(T)));
-        return it == systemIndex_.end() ? nullptr : static_cast<T*>(systems_[it->second].get());
+        const std::size_t key = SystemKey<T>();
+        return key < systemsByKey_.size() ? static_cast<T*>(systemsByKey_[key]) : nullptr;
     }
 
     Random& random() { return random_; }
@@ -372,8 +378,13 @@ private:
     std::vector<PendingDestroy> destroys_;
     bool needsCompact_ = false;
 
-    std::vector<std::unique_ptr<EngineSystem>> systems_;
-    std::map<std::type_index, std::size_t> systemIndex_;
+    static std::size_t NewSystemKey();
+    template <class T> static std::size_t SystemKey() {
+        static const std::size_t key = NewSystemKey();
+        return key;
+    }
+    std::vector<std::unique_ptr<EngineSystem>> systems_;  // in the order they were made
+    std::vector<EngineSystem*> systemsByKey_;             // null where this engine has none of that type
     Random random_;
 
     FramePhase phase_ = FramePhase::Idle;

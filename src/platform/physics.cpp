@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <exception>
 
 #include "platform/log.h"
@@ -800,8 +801,10 @@ void PhysicsWorld::Step(float dt) {
         Bounds box;
         Rigidbody* rb;
     };
+    const std::vector<Collider*> active = ActiveColliders();
     std::vector<Entry> entries;
-    for (Collider* c : ActiveColliders()) {
+    entries.reserve(active.size());
+    for (Collider* c : active) {
         Entry e{c, c->WorldShape(), {}, c->attachedRigidbody()};
         e.box = BoundsOf(e.shape);
         e.box.extents += Vector3(kContactOffset);
@@ -809,8 +812,16 @@ void PhysicsWorld::Step(float dt) {
     }
     std::vector<std::size_t> order(entries.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t x, std::size_t y) { return entries[x].box.min().x < entries[y].box.min().x; });
+    // By the boxes' left edges, ties in list order (as a stable sort, without
+    // its buffer); a box that is not a number goes last, where it breaks no sweep.
+    const auto left = [&entries](std::size_t i) {
+        const float x = entries[i].box.min().x;
+        return std::isnan(x) ? std::numeric_limits<float>::infinity() : x;
+    };
+    std::sort(order.begin(), order.end(), [&left](std::size_t x, std::size_t y) {
+        const float ex = left(x), ey = left(y);
+        return ex < ey || (ex == ey && x < y);
+    });
 
     struct Touch {
         Key key;

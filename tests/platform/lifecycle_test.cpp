@@ -1,5 +1,6 @@
 // Life cycle of behaviours: wake, enable, start, frame steps, disable and
 // destroy, across scene building, activation, destruction and scene loads.
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <ostream>
@@ -779,6 +780,40 @@ TEST_F(EngineFrame, RunsItsPhasesInOrder) {
                              "destroy", "load"}));
     EXPECT_EQ(engine->activeScene().name(), "Next");
     EXPECT_EQ(engine->frameCount(), 2u);
+}
+
+// Systems that note their input step; the second asks for the first as it is made.
+struct NotingSystem : EngineSystem {
+    int value = 0;
+    void SampleInput() override { Note("first system"); }
+};
+struct AskingSystem : EngineSystem {
+    NotingSystem& first = Engine::Current().GetSystem<NotingSystem>();
+    void SampleInput() override { Note("second system"); }
+};
+
+// Each engine has its own systems, found by type however they were made, and
+// steps them in the order they were made.
+TEST_F(EngineFrame, SystemsAreAnEnginesOwnFoundByTypeAndSteppedInTheOrderMade) {
+    EXPECT_EQ(engine->FindSystem<AskingSystem>(), nullptr);
+    AskingSystem& second = engine->GetSystem<AskingSystem>();
+    EXPECT_EQ(&second.first, engine->FindSystem<NotingSystem>());
+    EXPECT_EQ(&engine->GetSystem<NotingSystem>(), &second.first);
+    EXPECT_EQ(&engine->GetSystem<AskingSystem>(), &second);
+    second.first.value = 7;
+    Take();
+    Frame();
+    const Steps steps = Take();
+    const Steps systems(std::find(steps.begin(), steps.end(), "first system"), steps.end());
+    ASSERT_GE(systems.size(), 2u);
+    EXPECT_EQ(Steps(systems.begin(), systems.begin() + 2), (Steps{"first system", "second system"}));
+
+    // A later engine starts with none of them.
+    engine.reset();
+    engine = std::make_unique<Engine>();
+    EXPECT_EQ(engine->FindSystem<NotingSystem>(), nullptr);
+    EXPECT_EQ(engine->FindSystem<AskingSystem>(), nullptr);
+    EXPECT_EQ(engine->GetSystem<NotingSystem>().value, 0);
 }
 
 // The frame steps go through the behaviours in the order they were added,
