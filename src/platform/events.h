@@ -145,13 +145,8 @@ public:
         }
         std::uint64_t* last = FindLast(owner, bytes);
         if (!last) return;
-        Record& record = records_[*last];
-        if (record.before) {
-            *last = record.before;
-            records_[record.before].last = 1;
-        } else {
-            byKey_.Erase(last);
-        }
+        const Record& record = records_[*last];
+        HandBack(last, record.before);
         Retire(record.place);
         Tidy();
     }
@@ -331,6 +326,16 @@ private:
         std::uint64_t* last = byKey_.Find(owner, method);
         return last && Current(static_cast<Key>(*last), owner, method) ? last : nullptr;
     }
+    // The pair's last copy goes: its place in the look-up passes to the copy
+    // before it, or the pair leaves the look-up when there is none.
+    void HandBack(std::uint64_t* last, Key before) {
+        if (before) {
+            *last = before;
+            records_[before].last = 1;
+        } else {
+            byKey_.Erase(last);
+        }
+    }
     // Makes the look-up anew from the living subscriptions, leaving out
     // spent keys, with room for as many pairs as the list has entries or
     // twice the pairs it has, whichever is more: it is remade only after
@@ -371,12 +376,7 @@ private:
         const Key key = keys_[index], before = records_[key].before;
         if (std::uint64_t* last = FindLast(e.target, e.method)) {
             if (*last == key) {
-                if (before) {
-                    *last = before;
-                    records_[before].last = 1;
-                } else {
-                    byKey_.Erase(last);
-                }
+                HandBack(last, before);
             } else {
                 // A later copy of the pair: unlink this one from the chain.
                 for (Key at = static_cast<Key>(*last); at;) {
