@@ -163,6 +163,48 @@ public:
         size_ += static_cast<std::size_t>(at - out);
         return lengthPosition;
     }
+    // A whole record of one text value, the commonest kind: what
+    // BeginRecord, WriteString and EndRecord write, and the same return.
+    [[gnu::always_inline]] std::size_t TextRecord(std::string_view tag, std::uint32_t typeHash,
+                                                  std::string_view value) {
+        if (IsShortTextRecord(tag.size(), value.size())) return ShortTextRecord(tag, {}, typeHash, value);
+        const std::size_t lengthPosition = BeginRecord(tag, SaveCollection::None, typeHash);
+        WriteString(value);
+        EndRecord(lengthPosition);
+        return lengthPosition;
+    }
+    // True when a text record of this tag and text can be framed in one go
+    // (each under 128 bytes, so that each count is one byte), by a writer
+    // that has not failed.
+    bool IsShortTextRecord(std::size_t tagSize, std::size_t valueSize) const {
+        return ok_ && tagSize < 0x80 && valueSize < 0x80;
+    }
+    // TextRecord for such a record, whose tag is `head` followed by `tail`;
+    // the two are copied from where they stand, not joined first. The
+    // record's length is known before it is written.
+    [[gnu::always_inline]] std::size_t ShortTextRecord(std::string_view head, std::string_view tail,
+                                                       std::uint32_t typeHash, std::string_view value) {
+        const std::size_t tagSize = head.size() + tail.size();
+        // After the length: settings, type hash, the text's count, the text
+        // and the terminator.
+        const std::size_t length = 1 + 4 + 1 + value.size() + 1;
+        const std::size_t total = 1 + 1 + tagSize + 4 + length;
+        char* const out = room(total);
+        out[0] = static_cast<char>(save_format::kMarker);
+        out[1] = static_cast<char>(tagSize);
+        CopyShort(out + 2, head.data(), head.size());
+        CopyShort(out + 2 + head.size(), tail.data(), tail.size());
+        char* at = out + 2 + tagSize;
+        const std::size_t lengthPosition = size_ + 2 + tagSize;
+        PutUInt32(at, static_cast<std::uint32_t>(length));
+        at[4] = static_cast<char>(save_format::kSettings);
+        PutUInt32(at + 5, typeHash);
+        at[9] = static_cast<char>(value.size());
+        CopyShort(at + 10, value.data(), value.size());
+        at[10 + value.size()] = static_cast<char>(save_format::kTerminator);
+        size_ += total;
+        return lengthPosition;
+    }
     void EndRecord(std::size_t lengthPosition) {
         WriteByte(save_format::kTerminator);
         if (!ok_) return;
@@ -172,6 +214,12 @@ public:
             return;
         }
         PutUInt32(buffer_.get() + lengthPosition, static_cast<std::uint32_t>(length));
+    }
+
+    // Asks for the room `ahead` bytes past the end to be made ready for
+    // writing, when the buffer has it.
+    void PrefetchRoom(std::size_t ahead) const {
+        if (capacity_ - size_ > ahead) __builtin_prefetch(buffer_.get() + size_ + ahead, 1);
     }
 
     void Fail() { ok_ = false; }

@@ -252,7 +252,8 @@ bool SaveWriter::addOther(std::string_view tag, std::size_t start, std::size_t l
         LogError(fileLabel(file_) + ": cannot write " + inQuotes(tag) + ": the value is too large to encode");
         return false;
     }
-    SaveFileImage::Layout record = layoutOf(tag, start, lengthPosition, collection, typeHash, 0);
+    SaveFileImage::Layout record;
+    placeOf(record, tag.size(), start, lengthPosition, collection, typeHash, 0);
     const std::size_t number = records_.size();
     if (number == kRecordsBeforeSizing) sizeLikeTheFile();
     if (inStep_) {

@@ -23,9 +23,11 @@
 // Save files are recognised by their content: DeleteAll removes every file
 // of the data folder that starts with a well-formed record, nothing else.
 // The package writes nothing before the first record.
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -189,10 +191,42 @@ public:
         const save_detail::Codec<T> codec;
         if (!codec.available()) return refuse(tag, typeid(T));
         const std::size_t start = out_.size();
-        const std::size_t lengthPosition = out_.BeginRecord(tag, SaveCollection::None, codec.hash());
-        codec.write(value, out_);
-        out_.EndRecord(lengthPosition);
+        std::size_t lengthPosition;
+        if constexpr (std::same_as<T, std::string>) {
+            lengthPosition = out_.TextRecord(tag, codec.hash(), value);
+        } else {
+            lengthPosition = out_.BeginRecord(tag, SaveCollection::None, codec.hash());
+            codec.write(value, out_);
+            out_.EndRecord(lengthPosition);
+        }
         return add(tag, start, lengthPosition, SaveCollection::None, codec.hash());
+    }
+    // Write(head + tail, value) for a text: the tag's two parts (an
+    // object's name and a fixed text, say) are written one after the other,
+    // not joined first.
+    [[gnu::always_inline]] bool WriteText(std::string_view head, std::string_view tail, std::string_view value) {
+        if (handedOver_) takeBack();
+        const std::size_t tagSize = head.size() + tail.size();
+        if (!out_.IsShortTextRecord(tagSize, value.size())) {
+            std::string tag;
+            tag.reserve(tagSize);
+            tag.append(head).append(tail);
+            return Write(tag, std::string(value));
+        }
+        const std::uint32_t typeHash = save_detail::Codec<std::string>().hash();
+        const std::size_t start = out_.size();
+        const std::size_t lengthPosition = out_.ShortTextRecord(head, tail, typeHash, value);
+        const auto sameTag = [head, tail](std::string_view known) {
+            return known.size() == head.size() + tail.size() &&
+                   SameBytes(std::string_view(known.data(), head.size()), head) &&
+                   SameBytes(std::string_view(known.data() + head.size(), tail.size()), tail);
+        };
+        if (takeInStep(tagSize, start, lengthPosition, SaveCollection::None, typeHash, sameTag)) return true;
+        // The tag as written, copied out: taking the record may move the
+        // writer's bytes.
+        char tag[0x80];
+        std::memcpy(tag, out_.bytes().data() + lengthPosition - tagSize, tagSize);
+        return addOther(std::string_view(tag, tagSize), start, lengthPosition, SaveCollection::None, typeHash);
     }
     bool Write(std::string_view tag, const char* value) { return Write(tag, std::string(value ? value : "")); }
     bool Write(std::string_view tag, std::string_view value) { return Write(tag, std::string(value)); }
@@ -243,36 +277,64 @@ private:
     // when it could not be encoded.
     [[gnu::always_inline]] bool add(std::string_view tag, std::size_t start, std::size_t lengthPosition,
                                     SaveCollection collection, std::uint32_t typeHash) {
-        // The usual case inline: the file's record at this place, first of
-        // its tag, has this tag (the writer went in step only past the first
-        // records, so the buffers are sized).
-        const std::size_t number = records_.size();
-        if (inStep_ && out_.ok() && number < guide_->RecordCount() && guide_->IsFirst(number) &&
-            SameBytes(guide_->TagAt(number), tag)) {
-            records_.push_back(layoutOf(tag, start, lengthPosition, collection, typeHash, guide_->TagHash(number)));
-            return true;
-        }
+        const auto sameTag = [tag](std::string_view known) { return SameBytes(known, tag); };
+        if (takeInStep(tag.size(), start, lengthPosition, collection, typeHash, sameTag)) return true;
         return addOther(tag, start, lengthPosition, collection, typeHash);
+    }
+    // The usual case of add(), inline: the file's record at this place,
+    // first of its tag, has the tag of the record just written (`sameTag`
+    // tells, given the file's). The writer went in step only past the
+    // first records, so the buffers are sized. False when that is not so.
+    template <typename SameTag>
+    [[gnu::always_inline]] bool takeInStep(std::size_t tagSize, std::size_t start, std::size_t lengthPosition,
+                                           SaveCollection collection, std::uint32_t typeHash,
+                                           const SameTag& sameTag) {
+        const std::size_t number = records_.size();
+        if (!inStep_ || !out_.ok() || number >= guide_->RecordCount() || !guide_->IsFirst(number) ||
+            !sameTag(guide_->TagAt(number)))
+            return false;
+        prefetchAhead(start);
+        takeRecord(tagSize, start, lengthPosition, collection, typeHash, guide_->TagHash(number));
+        return true;
     }
     bool addOther(std::string_view tag, std::size_t start, std::size_t lengthPosition, SaveCollection collection,
                   std::uint32_t typeHash);
-    // Where the record just written lies in out_.
-    SaveFileImage::Layout layoutOf(std::string_view tag, std::size_t start, std::size_t lengthPosition,
-                                   SaveCollection collection, std::uint32_t typeHash, std::uint32_t tagHash) const {
+    // While in step: the file's bytes run alongside the writer's (from
+    // `start`, the record just written), so the tags of the records some way
+    // ahead are asked for now, to be at hand when those records come; and
+    // so is the room those records will be written to.
+    void prefetchAhead(std::size_t start) const {
+        __builtin_prefetch(guide_->bytes().data() + std::min(start + kGuideAhead, guide_->bytes().size() - 1));
+        out_.PrefetchRoom(kGuideAhead);
+        if (records_.size() + kRecordsAhead < records_.capacity())
+            __builtin_prefetch(records_.data() + records_.size() + kRecordsAhead, 1);
+    }
+    // Where the record just written lies in out_, filled into `into`.
+    void placeOf(SaveFileImage::Layout& into, std::size_t tagSize, std::size_t start, std::size_t lengthPosition,
+                 SaveCollection collection, std::uint32_t typeHash, std::uint32_t tagHash) const {
         // After the length: the collection key (collections only), the settings
         // byte and the type hash, then the value up to the terminator.
         const std::size_t size = out_.size() - start;
         const std::size_t valueOffset =
             lengthPosition - start + 4 + (collection != SaveCollection::None ? 1 : 0) + 1 + 4;
-        return SaveFileImage::Layout{start,
-                                     size,
-                                     static_cast<std::uint32_t>(lengthPosition - start - tag.size()),
-                                     static_cast<std::uint32_t>(tag.size()),
-                                     static_cast<std::uint32_t>(valueOffset),
-                                     static_cast<std::uint32_t>(size - valueOffset - 1),
-                                     collection,
-                                     typeHash,
-                                     tagHash};
+        into.start = start;
+        into.size = size;
+        into.tagOffset = static_cast<std::uint32_t>(lengthPosition - start - tagSize);
+        into.tagSize = static_cast<std::uint32_t>(tagSize);
+        into.valueOffset = static_cast<std::uint32_t>(valueOffset);
+        into.valueSize = static_cast<std::uint32_t>(size - valueOffset - 1);
+        into.collection = collection;
+        into.typeHash = typeHash;
+        into.tagHash = tagHash;
+        into.known = true;
+        into.first = true;
+    }
+    // The same, taken as the next of records_. The place is filled where
+    // it stands: a copy of one made field by field would be read back
+    // before those writes have settled, which stalls.
+    [[gnu::always_inline]] void takeRecord(std::size_t tagSize, std::size_t start, std::size_t lengthPosition,
+                                           SaveCollection collection, std::uint32_t typeHash, std::uint32_t tagHash) {
+        placeOf(records_.emplace_back(), tagSize, start, lengthPosition, collection, typeHash, tagHash);
     }
     bool refuse(std::string_view tag, const std::type_info& cppType);
     std::string_view tagOf(std::size_t record) const;
@@ -280,6 +342,10 @@ private:
     // the file; its buffers are then sized to what the file held when it
     // was last read or written.
     static constexpr std::size_t kRecordsBeforeSizing = 32;
+    // How far ahead of the writer the file's bytes are read in step (and
+    // its own room made ready), in bytes and in records.
+    static constexpr std::size_t kGuideAhead = 1024;
+    static constexpr std::size_t kRecordsAhead = 24;
     void sizeLikeTheFile();
     // Brings the index up to every record written.
     void indexAll() const;

@@ -1,5 +1,8 @@
 #include "platform/save_image.h"
 
+#include <algorithm>
+#include <cassert>
+
 #include "platform/log.h"
 
 namespace keld {
@@ -43,8 +46,9 @@ std::shared_ptr<const SaveFileImage> SaveFileImage::withLayout(std::shared_ptr<S
                                                                std::shared_ptr<const SaveTagIndex> index) {
     image->layout_ = std::move(layout);
     if (index) {
-        // Each tag once: every record is the first of its tag.
-        for (Layout& at : image->layout_) at.first = true;
+        // Each tag once: every record is the first of its tag, as the
+        // layout marks it already.
+        assert(std::all_of(image->layout_.begin(), image->layout_.end(), [](const Layout& at) { return at.first; }));
         image->index_ = std::move(index);
         return image;
     }

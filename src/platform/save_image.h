@@ -194,8 +194,8 @@ public:
     // instead of scanning them. `layout` lists every record, in order, back
     // to back from byte 0 to the end. `index`, when given, maps each tag to
     // its record's number in `layout` (each tag once, so every record is the
-    // first of its tag); images whose records have the same tags in the same
-    // order share one.
+    // first of its tag, and `layout` marks each as such); images whose
+    // records have the same tags in the same order share one.
     static std::shared_ptr<const SaveFileImage> FromLayout(std::string bytes, std::string name,
                                                            std::vector<Layout> layout,
                                                            std::shared_ptr<const SaveTagIndex> index = nullptr);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "platform/data_folder_fixture.h"
 #include "platform/save_file.h"
@@ -387,6 +388,66 @@ TEST_F(SaveFileRecord, ImageKeptAfterARewriteInOrderMatchesTheFile) {
     ASSERT_TRUE(fresher.Commit(false));
     check("the file changed behind the writer");
     EXPECT_EQ(SaveReader("k.txt").Tags().size(), 200u);
+}
+
+// A text whose tag is given in two parts is the record Write makes of the
+// joined tag, whether the writer goes in step with the file, falls out of
+// step part way, never was in step, or meets a tag or a text too long to
+// frame in one go.
+TEST_F(SaveFileRecord, TextWithATagInTwoPartsIsTheRecordOfTheJoinedTag) {
+    struct Entry {
+        std::string head, tail, value;
+    };
+    const char* const tails[] = {"variableName", "variableType", "variableValue", "variableScript"};
+    // From record `changedFrom` on, other names, or the same names with
+    // their fixed texts in another order.
+    const auto entries = [&](int round, int changedFrom, bool names = true) {
+        std::vector<Entry> list;
+        for (int i = 0; i < 80; ++i) {
+            const bool changed = i >= changedFrom;
+            std::string head = (changed && names ? "Other" : "Obj") + std::to_string(i / 4);
+            const char* tail = tails[(i + (changed && !names ? 1 : 0)) % 4];
+            list.push_back({head, tail, std::string(static_cast<std::size_t>((i + round) % 9), 'v')});
+        }
+        return list;
+    };
+    std::vector<Entry> odd = entries(5, 80);
+    odd[3] = {"", "noHead", "x"};
+    odd[10] = {"noTail", "", ""};
+    odd[20] = {std::string(130, 'h'), "longTag", "short"};
+    odd[30] = {"Long", "Value", std::string(200, 'w')};
+    odd.push_back(odd[7]);  // a tag written twice
+    odd.back().value = "again";
+    const struct {
+        const char* step;
+        std::vector<Entry> list;
+    } rounds[] = {
+        {"a new file", entries(1, 80)},
+        {"the same tags in their order", entries(2, 80)},
+        {"the same names, other fixed texts from record 52 on", entries(6, 52, false)},
+        {"the same tags again", entries(7, 52, false)},
+        {"out of step from record 40 on", entries(3, 40)},
+        {"out of step from the first record", entries(4, 0)},
+        {"empty parts, long tags and texts, a tag twice", odd},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.step);
+        SaveWriter parts("parts.txt");
+        SaveWriter joined("joined.txt");
+        for (const Entry& e : round.list) {
+            EXPECT_TRUE(parts.WriteText(e.head, e.tail, e.value));
+            EXPECT_TRUE(joined.Write(e.head + e.tail, e.value));
+        }
+        ASSERT_TRUE(parts.Commit(false));
+        ASSERT_TRUE(joined.Commit(false));
+        ASSERT_EQ(read("parts.txt"), read("joined.txt"));
+        expectSameImage(*SaveReader("parts.txt").image(),
+                        *SaveReader::FromBytes(read("parts.txt"), "parts.txt").image());
+        std::map<std::string, std::string> last;
+        for (const Entry& e : round.list) last[e.head + e.tail] = e.value;
+        const SaveReader reader("parts.txt");
+        for (const auto& [tag, value] : last) EXPECT_EQ(reader.LoadText(tag), value) << tag;
+    }
 }
 
 // A commit that stores the writer's bytes as they stand hands them over to

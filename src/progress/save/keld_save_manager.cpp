@@ -87,6 +87,9 @@ public:
         for (std::size_t d = 0; d < count; ++d) buffer_[name_ + d] = digits[count - 1 - d];
         prefix_ = name_ + count;
     }
+    // The name (and entry number) that every tag starts with, for a tag
+    // written as that and its fixed text, not joined.
+    std::string_view Head() const { return std::string_view(buffer_.get(), prefix_); }
     // The tag with `part` after the name (and entry number); it holds until
     // the next call.
     [[gnu::always_inline]] std::string_view operator()(std::string_view part) const {
@@ -422,7 +425,7 @@ std::string LiveValueText(const GameObject& go, ScriptFinder& scripts, const Kel
     const TypeInfo* info = script ? scripts.info() : nullptr;
     const FieldInfo* field = info ? scripts.Field(entry.variableName) : nullptr;
     if (field && field->getText)
-        if (std::optional<std::string> text = field->getText(info->self(script))) return *text;
+        if (std::optional<std::string> text = field->getText(info->self(script))) return std::move(*text);
     Warn("Save", go.name + " has no saveable field " + entry.variableScript + "." + entry.variableName +
                "; its last known value \"" + entry.variableValue + "\" is written");
     return entry.variableValue;
@@ -578,15 +581,19 @@ void WriteSavedObject(SaveWriter& writer, const KeldSavedItem& item, SceneWalk& 
     ScriptFinder& scripts = walk.scripts;
     const Tags& tag = walk.tag;
     Tags& entryTag = walk.entryTag;
-    writer.Write(tag(tags::kSceneObjectName), go.name);
+    writer.WriteText(tag.Head(), tags::kSceneObjectName, go.name);
     writer.Write(tag(tags::kObjectsToSaveCount), static_cast<int>(item.objectsToSave.size()));
     for (std::size_t i = 0; i < item.objectsToSave.size(); ++i) {
         const KeldSaveObject& entry = item.objectsToSave[i];
         entryTag.Entry(i);
-        writer.Write(entryTag(tags::kVariableName), entry.variableName);
-        writer.Write(entryTag(tags::kVariableType), entry.variableType);
-        writer.Write(entryTag(tags::kVariableValue), LiveValueText(go, scripts, entry));
-        writer.Write(entryTag(tags::kVariableScript), entry.variableScript);
+        // The live value first: reading it gives the entry number just put
+        // into the tags time to settle before they are copied.
+        const std::string value = LiveValueText(go, scripts, entry);
+        const std::string_view head = entryTag.Head();
+        writer.WriteText(head, tags::kVariableName, entry.variableName);
+        writer.WriteText(head, tags::kVariableType, entry.variableType);
+        writer.WriteText(head, tags::kVariableValue, value);
+        writer.WriteText(head, tags::kVariableScript, entry.variableScript);
     }
     const std::vector<Component*>& components = walk.blocks.Of(go);
     const std::vector<SavedBlock>& blocks = SavedBlocks();
