@@ -216,12 +216,6 @@ public:
         PutUInt32(buffer_.get() + lengthPosition, static_cast<std::uint32_t>(length));
     }
 
-    // Asks for the room `ahead` bytes past the end to be made ready for
-    // writing, when the buffer has it.
-    void PrefetchRoom(std::size_t ahead) const {
-        if (capacity_ - size_ > ahead) __builtin_prefetch(buffer_.get() + size_ + ahead, 1);
-    }
-
     void Fail() { ok_ = false; }
     bool ok() const { return ok_; }
     // Drops every byte from `size` on and clears a failure, for a buffer

@@ -23,7 +23,6 @@
 // Save files are recognised by their content: DeleteAll removes every file
 // of the data folder that starts with a well-formed record, nothing else.
 // The package writes nothing before the first record.
-#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -293,22 +292,11 @@ private:
         if (!inStep_ || !out_.ok() || number >= guide_->RecordCount() || !guide_->IsFirst(number) ||
             !sameTag(guide_->TagAt(number)))
             return false;
-        prefetchAhead(start);
         takeRecord(tagSize, start, lengthPosition, collection, typeHash, guide_->TagHash(number));
         return true;
     }
     bool addOther(std::string_view tag, std::size_t start, std::size_t lengthPosition, SaveCollection collection,
                   std::uint32_t typeHash);
-    // While in step: the file's bytes run alongside the writer's (from
-    // `start`, the record just written), so the tags of the records some way
-    // ahead are asked for now, to be at hand when those records come; and
-    // so is the room those records will be written to.
-    void prefetchAhead(std::size_t start) const {
-        __builtin_prefetch(guide_->bytes().data() + std::min(start + kGuideAhead, guide_->bytes().size() - 1));
-        out_.PrefetchRoom(kGuideAhead);
-        if (records_.size() + kRecordsAhead < records_.capacity())
-            __builtin_prefetch(records_.data() + records_.size() + kRecordsAhead, 1);
-    }
     // Where the record just written lies in out_, filled into `into`.
     void placeOf(SaveFileImage::Layout& into, std::size_t tagSize, std::size_t start, std::size_t lengthPosition,
                  SaveCollection collection, std::uint32_t typeHash, std::uint32_t tagHash) const {
@@ -342,10 +330,6 @@ private:
     // the file; its buffers are then sized to what the file held when it
     // was last read or written.
     static constexpr std::size_t kRecordsBeforeSizing = 32;
-    // How far ahead of the writer the file's bytes are read in step (and
-    // its own room made ready), in bytes and in records.
-    static constexpr std::size_t kGuideAhead = 1024;
-    static constexpr std::size_t kRecordsAhead = 24;
     void sizeLikeTheFile();
     // Brings the index up to every record written.
     void indexAll() const;
