@@ -205,39 +205,40 @@ std::optional<std::string> ReadWholeFileUnlessSame(const fs::path& path, std::st
     std::string content;
     std::size_t size = 0;
     if (static_cast<std::size_t>(info.st_size) == known.size()) {
-        // Read a piece at a time into one small buffer, kept from one call
-        // to the next and so at hand in the cache, each piece compared at
-        // once; copied out only when one differs. The read past the last
-        // piece sees the end.
-        constexpr std::size_t kPiece = 32 * 1024;
-        thread_local std::unique_ptr<char[]> buffer(new char[kPiece]);
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer.get(), kPiece);
+        // Read whole into a buffer kept from one call to the next (a byte
+        // more than `known`, to see the end), compared at once, and copied
+        // only when it differs.
+        thread_local std::unique_ptr<char[]> buffer;
+        thread_local std::size_t capacity = 0;
+        if (capacity < known.size() + 1) {
+            buffer.reset();
+            buffer.reset(new char[known.size() + 1]);
+            capacity = known.size() + 1;
+        }
+        const std::size_t room = known.size() + 1;
+        bool ended = false;
+        while (size < room) {
+            const ssize_t n = ::read(fd, buffer.get() + size, room - size);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 ::close(fd);
                 return std::nullopt;
             }
-            const std::size_t got = static_cast<std::size_t>(n);
-            if (got == 0 && size == known.size()) {
-                ::close(fd);
-                same = true;
-                return std::string();
-            }
-            if (got == 0 || got > known.size() - size ||
-                std::memcmp(buffer.get(), known.data() + size, got) != 0) {
-                // Not the known bytes: what was read so far, then the rest.
-                content.reserve(known.size() + 1);
-                content.assign(known.data(), size);
-                content.append(buffer.get(), got);
-                size += got;
-                if (got == 0) {
-                    ::close(fd);
-                    return content;
-                }
+            if (n == 0) {
+                ended = true;
                 break;
             }
-            size += got;
+            size += static_cast<std::size_t>(n);
+        }
+        if (ended && size == known.size() && std::memcmp(buffer.get(), known.data(), size) == 0) {
+            ::close(fd);
+            same = true;
+            return std::string();
+        }
+        content.assign(buffer.get(), size);
+        if (ended) {
+            ::close(fd);
+            return content;
         }
     }
     content.resize(std::max<std::size_t>(static_cast<std::size_t>(info.st_size), size) + 1);

@@ -115,15 +115,6 @@ TEST_F(SaveFileAtomicWrite, ReadUnlessSameComparesWithWhatIsThereNowWhateverWasR
     bigLastChanged.back() = 'b';
     std::string bigFirstChanged = big;
     bigFirstChanged.front() = 'b';
-    // Files are compared a piece at a time: changes on either side of 32 KiB,
-    // and a file of whole 32 KiB pieces.
-    std::string bigChangedBefore = big;
-    bigChangedBefore[32767] = 'b';
-    std::string bigChangedAfter = big;
-    bigChangedAfter[32768] = 'b';
-    const std::string whole(65536, 'a');
-    std::string wholeLastChanged = whole;
-    wholeLastChanged.back() = 'b';
     // In this order, each read follows one of another size.
     const struct {
         std::string known, there;
@@ -138,12 +129,6 @@ TEST_F(SaveFileAtomicWrite, ReadUnlessSameComparesWithWhatIsThereNowWhateverWasR
         {big, "short"},
         {"abc", "abc"},
         {"", "x"},
-        {big, bigChangedBefore},
-        {big, bigChangedAfter},
-        {whole, whole},
-        {whole, wholeLastChanged},
-        {whole, whole + "a"},
-        {whole + "a", whole},
     };
     for (const auto& r : reads) {
         SCOPED_TRACE(std::to_string(r.known.size()) + " bytes known, " + std::to_string(r.there.size()) + " there");
